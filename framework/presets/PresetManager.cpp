@@ -424,7 +424,7 @@ PresetInfo PresetManager::getPresetByIndex (int index) const
                 return preset;
     }
 
-    if (toastManager == nullptr)
+    if (toastManager == nullptr && ! toastSink)
         juce::Logger::writeToLog ("ERROR: Invalid preset to get by index: " + juce::String (index));
     else
         showError ("Invalid preset index: " + juce::String (index));
@@ -802,23 +802,30 @@ void PresetManager::callListeners (bool saved, const PresetInfo& preset)
 
 void PresetManager::showError (const juce::String& message) const
 {
-    if (toastManager == nullptr)
-    {
-        juce::Logger::writeToLog ("ERROR: " + message);
-        return;
-    }
-
-    onMessageThread (self, [message] (PresetManager& m) { m.toastManager->showError (message); });
+    showToast (true, message);
 }
 
 void PresetManager::showSuccess (const juce::String& message) const
 {
-    if (toastManager == nullptr)
+    showToast (false, message);
+}
+
+void PresetManager::showToast (bool isError, const juce::String& message) const
+{
+    if (! toastSink && toastManager == nullptr)
     {
-        juce::Logger::writeToLog (message);
+        juce::Logger::writeToLog (isError ? "ERROR: " + message : message);
         return;
     }
 
-    onMessageThread (self, [message] (PresetManager& m) { m.toastManager->showSuccess (message); });
+    onMessageThread (self, [isError, message] (PresetManager& m)
+    {
+        if (m.toastSink)
+            m.toastSink (isError, message);
+        else if (isError)
+            m.toastManager->showError (message);
+        else
+            m.toastManager->showSuccess (message);
+    });
 }
 } // namespace tarsik

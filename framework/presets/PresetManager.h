@@ -130,6 +130,9 @@ public:
     /** Opens the stream a preset's temporary file is written through. Default: a file stream. */
     std::function<std::unique_ptr<juce::OutputStream> (const juce::File&)> openOutputStream;
 
+    /** Where toasts go, called on the message thread; default: the processor's toast manager. */
+    std::function<void (bool isError, const juce::String& message)> toastSink;
+
     std::atomic<bool> factoryPresetsFound { false };
 
 private:
@@ -137,6 +140,7 @@ private:
     bool isCompletePreset (const juce::ValueTree& tree) const;
     void showError (const juce::String& message) const;
     void showSuccess (const juce::String& message) const;
+    void showToast (bool isError, const juce::String& message) const;
     void notify (bool saved);
     void callListeners (bool saved, const PresetInfo& preset);
     template <typename Predicate>
