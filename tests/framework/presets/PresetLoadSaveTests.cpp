@@ -468,3 +468,27 @@ TEST_F (PresetLoadSave, ListenersInOrderAndRemovalDuringNotification)
     manager.removeListener (&first);
     manager.removeListener (&second);
 }
+
+TEST (PresetNoFolders, WithoutApplicationDataNothingIsWrittenAnywhere)
+{
+    ScopedTempFolder common ("common");
+    // A filesystem root is refused as an application-data folder: the user root is empty.
+    tarsik::SystemFolders::setOverrides (juce::File ("/"), common.get());
+
+    {
+        PresetTestProcessor processor;
+        auto& manager = processor.getPresetManager();
+        ToastLog toasts (manager);
+        EXPECT_TRUE (manager.getUserRoot().isEmpty());
+
+        manager.savePreset (request ("Anything"));
+        EXPECT_FALSE (manager.ensureUserPresetFolder());
+        ASSERT_EQ (2, toasts.entries.size());
+        EXPECT_EQ (juce::String ("error: Unable to create a suitable preset file"), toasts.entries[0]);
+        EXPECT_TRUE (toasts.entries[1].startsWith ("error: Unable to create user preset folder: "));
+        EXPECT_FALSE (juce::File ("/Presets").exists());
+        EXPECT_FALSE (juce::File ("/Anything.tpre").exists());
+    }
+
+    tarsik::SystemFolders::setOverrides ({}, {});
+}
