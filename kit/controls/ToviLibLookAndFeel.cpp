@@ -2,6 +2,8 @@
 
 #include "ZorvBinaryData.h"
 
+#include <juce_audio_utils/juce_audio_utils.h>
+
 namespace tovi
 {
 namespace
