@@ -396,19 +396,99 @@ TEST (ClassicThemePaint, LinearSliderTrackValueAndThumb)
 
 TEST (ClassicThemePaint, VelocitySliderBar)
 {
+    struct Case { const char* name; juce::Slider::SliderStyle style; double minimum, maximum, value, low, high; std::vector<Probe> probes; };
+
+    // 127 px high: a value v sits at y = 127 - (v - minimum); the bar is 7 px wide from x 10.
+    const std::vector<Case> cases =
+    {
+        { "single value below zero spans to zero", juce::Slider::LinearVertical, -64.0, 63.0, -10.0, 0.0, 0.0,
+          { { 13, 68, red }, { 13, 60, none }, { 13, 76, none }, { 8, 68, none } } },
+        { "single value from the range start", juce::Slider::LinearVertical, 0.0, 127.0, 100.0, 0.0, 0.0,
+          { { 13, 30, red }, { 13, 120, red }, { 13, 24, none } } },
+        { "equal values give a 7 px square", juce::Slider::TwoValueVertical, 0.0, 127.0, 0.0, 60.0, 60.0,
+          { { 13, 65, red }, { 13, 69, red }, { 13, 63, none }, { 13, 71, none } } },
+        { "two values give a bracket", juce::Slider::TwoValueVertical, 0.0, 127.0, 0.0, 20.0, 80.0,
+          { { 10, 70, red }, { 14, 47, red }, { 14, 106, red }, { 14, 70, red.withAlpha ((juce::uint8) 0x4c), 2 },
+            { 14, 40, none } } },
+    };
+
     ClassicTheme theme;
-    juce::Slider slider (juce::Slider::LinearVertical, juce::Slider::NoTextBox);
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        juce::Slider slider (c.style, juce::Slider::NoTextBox);
+        slider.setLookAndFeel (&theme);
+        slider.getProperties().set ("tovi_velocity_slider", true);
+        slider.setSize (20, 127);
+        slider.setRange (c.minimum, c.maximum);
+
+        if (c.style == juce::Slider::TwoValueVertical)
+            slider.setMinAndMaxValues (c.low, c.high, juce::dontSendNotification);
+        else
+            slider.setValue (c.value, juce::dontSendNotification);
+
+        EXPECT_EQ (theme.getSliderThumbRadius (slider), 0);
+        expectProbes (paint (slider), c.probes);
+        slider.setLookAndFeel (nullptr);
+    }
+}
+
+TEST (ClassicThemePaint, TwoValueThumbsThatMeetKeepOneGripEach)
+{
+    ClassicTheme theme;
+    juce::Slider slider (juce::Slider::TwoValueHorizontal, juce::Slider::NoTextBox);
     slider.setLookAndFeel (&theme);
-    slider.getProperties().set ("tovi_velocity_slider", true);
-    slider.setSize (20, 127);
-    slider.setRange (-64.0, 63.0, 1.0);
-    slider.setValue (-10.0, juce::dontSendNotification);
+    slider.setColour (ColourIds::knobColourId, white);
+    slider.setColour (ColourIds::knobDotColourId, blue);
+    slider.setColour (ColourIds::knobBorderColourId, green);
 
-    EXPECT_EQ (theme.getSliderThumbRadius (slider), 0);
+    auto drawAt100 = [&] (juce::Slider::SliderStyle style)
+    {
+        return draw (200, 40, [&] (juce::Graphics& g)
+        {
+            theme.drawLinearSlider (g, 0, 0, 200, 40, 100.0f, 100.0f, 100.0f, style, slider);
+        });
+    };
 
-    // From 0 (y 63) down to the value (y 73), at x 10..17, in the default red.
-    const auto image = paint (slider);
-    expectProbes (image, { { 13, 68, red }, { 13, 60, none }, { 13, 76, none }, { 8, 68, none } });
+    // A single thumb has grips on both sides of its centre (x 96..99 and 101..104); thumbs that
+    // meet keep only their inner grips, moved 2 px inwards (x 98..101 and 99..102).
+    expectProbes (drawAt100 (juce::Slider::LinearHorizontal), { { 97, 20, blue, 8 }, { 100, 20, white } });
+    expectProbes (drawAt100 (juce::Slider::TwoValueHorizontal), { { 100, 20, blue }, { 97, 20, white }, { 103, 20, white } });
     slider.setLookAndFeel (nullptr);
+}
+
+TEST (ClassicThemePaint, TextEditorOutlineAndLabel)
+{
+    ClassicTheme theme;
+    juce::TextEditor editor;
+    editor.setLookAndFeel (&theme);
+    editor.setSize (50, 20);
+    editor.setColour (juce::TextEditor::outlineColourId, red);
+
+    expectProbes (draw (50, 20, [&] (juce::Graphics& g) { theme.drawTextEditorOutline (g, 50, 20, editor); }),
+                  { { 0, 10, red }, { 49, 10, red }, { 25, 10, none } });
+
+    editor.setEnabled (false);
+    expectProbes (draw (50, 20, [&] (juce::Graphics& g) { theme.drawTextEditorOutline (g, 50, 20, editor); }),
+                  { { 0, 10, none } });
+    editor.setLookAndFeel (nullptr);
+
+    juce::Label label ({}, "MMMM");
+    label.setLookAndFeel (&theme);
+    label.setSize (100, 30);
+    label.setColour (juce::Label::backgroundColourId, magenta);
+    label.setColour (ColourIds::disabledTextColourId, blue);
+    label.setEnabled (false);
+
+    const auto image = draw (100, 30, [&] (juce::Graphics& g) { theme.drawLabel (g, label); });
+    int disabledText = 0;
+    for (int x = 0; x < 100; ++x)
+        disabledText += image.getPixelAt (x, 15) == blue ? 1 : 0;
+
+    EXPECT_TRUE (pixelIs (image, 99, 0, magenta));
+    EXPECT_GT (disabledText, 3);
+    EXPECT_EQ (theme.getLabelBorderSize (label), juce::BorderSize<int> (0));
+    label.setLookAndFeel (nullptr);
 }
 } // namespace
