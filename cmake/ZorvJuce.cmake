@@ -1,0 +1,17 @@
+# Settings shared by every target that compiles JUCE's modules.
+set(ZORV_JUCE_DEFINITIONS
+    JUCE_DISPLAY_SPLASH_SCREEN=0
+    JUCE_REPORT_APP_USAGE=0
+    JUCE_WEB_BROWSER=0
+    JUCE_USE_FLAC=0
+    JUCE_USE_OGGVORBIS=0
+    JUCE_MODAL_LOOPS_PERMITTED=1
+    JUCE_STRICT_REFCOUNTEDPOINTER=1)
+
+# Lets `target` use the headers, definitions and compiled JUCE code of the static
+# library `lib` without compiling JUCE's modules a second time.
+function(zorv_use_code_of target lib)
+    target_include_directories(${target} PRIVATE $<TARGET_PROPERTY:${lib},INCLUDE_DIRECTORIES>)
+    target_compile_definitions(${target} PRIVATE $<TARGET_PROPERTY:${lib},COMPILE_DEFINITIONS>)
+    target_link_libraries(${target} PRIVATE ${lib})
+endfunction()

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "framework/dsp/BiquadSection.h"
+
+#include <array>
+
+namespace tarsik
+{
+/** Two biquad sections in series plus a design section that carries the cascade's
+    settings. Low-pass, high-pass, band-pass and notch run as one fourth-order filter
+    with the Q split between the sections; the other types use section 0 alone. */
+class BiquadCascade
+{
+public:
+    BiquadCascade() = default;
+
+    void prepare (double sampleRate, int type, double frequency, double q, double gainDb, bool useBandwidth);
+
+    void setFrequency (double frequency);
+    void setQ (double q);
+    void setGain (double gainDb);
+    void setType (int type);
+
+    double processSample (double x) noexcept
+    {
+        const auto y = sections[0].processSample (x);
+        return isCascadeType() ? sections[1].processSample (y) : y;
+    }
+
+    double getMagnitudeForFrequency (double frequency) const;
+
+    bool isCascadeType() const noexcept;
+
+    int getType() const noexcept { return design.getType(); }
+    double getFrequency() const noexcept { return design.getFrequency(); }
+    double getQ() const noexcept { return design.getQ(); }
+    double getGain() const noexcept { return design.getGain(); }
+    bool getBandwidthMode() const noexcept { return design.getBandwidthMode(); }
+
+    static double sectionQForAngle (double radians);
+    static double toRadians (double degrees);
+    static double toDegrees (double radians);
+
+    std::array<BiquadSection, 2> sections;
+    BiquadSection design;
+    double sampleRate = 44100.0;
+};
+} // namespace tarsik

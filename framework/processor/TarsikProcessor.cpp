@@ -1,0 +1,286 @@
+#include "framework/processor/TarsikProcessor.h"
+
+namespace tarsik
+{
+//==============================================================================
+TarsikProcessor::SharedLogger::SharedLogger()
+{
+    juce::Logger::setCurrentLogger (this);
+}
+
+TarsikProcessor::SharedLogger::~SharedLogger()
+{
+    if (juce::Logger::getCurrentLogger() == this)
+        juce::Logger::setCurrentLogger (nullptr);
+}
+
+std::shared_ptr<TarsikProcessor::SharedLogger> TarsikProcessor::SharedLogger::getInstance()
+{
+    static SharedInstance<SharedLogger> holder;
+    return holder.get();
+}
+
+//==============================================================================
+std::function<juce::uint32()>& TarsikProcessor::millisecondClock()
+{
+    static std::function<juce::uint32()> clock = [] { return juce::Time::getMillisecondCounter(); };
+    return clock;
+}
+
+juce::PropertiesFile::Options TarsikProcessor::makeSettingsOptions()
+{
+    juce::PropertiesFile::Options options;
+    options.applicationName = {};
+    options.filenameSuffix = {};
+    options.folderName = {};
+    options.osxLibrarySubFolder = {};
+    options.commonToAllUsers = false;
+    options.ignoreCaseOfKeyNames = false;
+    options.doNotSave = false;
+    options.millisecondsBeforeSaving = 3000;
+    options.storageFormat = juce::PropertiesFile::storeAsXML;
+    options.processLock = nullptr;
+    return options;
+}
+
+namespace
+{
+juce::File settingsFileLocation()
+{
+    const auto folder = ProductInfo::getUserFolder();
+    return folder == juce::File() ? juce::File() : folder.getChildFile ("settings.settings");
+}
+} // namespace
+
+TarsikProcessor::TarsikProcessor (const BusesProperties& buses)
+    : juce::AudioProcessor (buses),
+      parameterState (*this, nullptr),
+      presetManager (*this, &stateLoadCallback, &toastManager),
+      settingsFile (settingsFileLocation(), makeSettingsOptions()),
+      sharedLogger (SharedLogger::getInstance())
+{
+    toastManager.setAlwaysOnTop (true);
+}
+
+TarsikProcessor::~TarsikProcessor()
+{
+    for (const auto& id : listenedParameterIds)
+        parameterState.removeParameterListener (id, this);
+}
+
+//==============================================================================
+void TarsikProcessor::modifyPresetState (juce::ValueTree&, bool) {}
+void TarsikProcessor::aboutToSaveState (bool, bool) {}
+void TarsikProcessor::aboutToLoadState (bool, bool) {}
+void TarsikProcessor::stateSaved (bool, bool) {}
+void TarsikProcessor::stateLoaded (bool, bool) {}
+void TarsikProcessor::parameterChanged (const juce::String&, float) {}
+
+const juce::String TarsikProcessor::getName() const
+{
+    return ProductInfo::name;
+}
+
+void TarsikProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    processAudioBlock (buffer, midi);
+}
+
+//==============================================================================
+void TarsikProcessor::addParameter (const juce::String& id, const juce::String& name,
+                                    juce::NormalisableRange<float> range, float defaultValue,
+                                    ValueToText valueToText, TextToValue textToValue, bool listen)
+{
+    auto attributes = juce::AudioProcessorValueTreeStateParameterAttributes()
+                          .withLabel ({})
+                          .withStringFromValueFunction ([valueToText] (float v, int) { return valueToText ? valueToText (v) : juce::String (v); })
+                          .withMeta (false)
+                          .withAutomatable (true)
+                          .withDiscrete (false)
+                          .withCategory (juce::AudioProcessorParameter::genericParameter)
+                          .withBoolean (false);
+
+    if (textToValue)
+        attributes = attributes.withValueFromStringFunction (textToValue);
+
+    parameterState.createAndAddParameter (std::make_unique<juce::AudioProcessorValueTreeState::Parameter> (
+        juce::ParameterID { id, 1 }, name, range, defaultValue, attributes));
+
+    if (listen)
+    {
+        parameterState.addParameterListener (id, this);
+        listenedParameterIds.add (id);
+    }
+}
+
+namespace
+{
+juce::String decimalText (float value, int decimals, const juce::String& suffix)
+{
+    if (decimals > 0)
+        return juce::String (value, decimals) + suffix;
+
+    return juce::String (juce::roundToInt (value)) + suffix;
+}
+} // namespace
+
+void TarsikProcessor::addChoiceParameter (const juce::String& id, const juce::String& name,
+                                          const juce::StringArray& choices, int defaultIndex)
+{
+    addParameter (id, name, { 0.0f, (float) (choices.size() - 1), 0.0f, 1.0f }, (float) defaultIndex,
+                  [choices] (float v) { return choices[juce::roundToInt (v)]; }, {}, true);
+}
+
+void TarsikProcessor::addSkewedFloatParameter (const juce::String& id, const juce::String& name,
+                                               float min, float max, float defaultValue, float skew,
+                                               const juce::String& suffix, int decimals)
+{
+    addParameter (id, name, { min, max, 0.0f, skew }, defaultValue,
+                  [suffix, decimals] (float v) { return decimalText (v, decimals, suffix); }, {}, true);
+}
+
+void TarsikProcessor::addFloatParameter (const juce::String& id, const juce::String& name,
+                                         float min, float max, float defaultValue,
+                                         const juce::String& suffix, int decimals)
+{
+    addSkewedFloatParameter (id, name, min, max, defaultValue, 1.0f, suffix, decimals);
+}
+
+void TarsikProcessor::addCustomFloatParameter (const juce::String& id, const juce::String& name,
+                                               float min, float max, float defaultValue,
+                                               ValueToText valueToText, bool listen)
+{
+    addParameter (id, name, { min, max, 0.0f, 1.0f }, defaultValue, std::move (valueToText), {}, listen);
+}
+
+void TarsikProcessor::addBoolParameter (const juce::String& id, const juce::String& name,
+                                        const juce::String& offText, const juce::String& onText,
+                                        bool defaultValue, bool listen)
+{
+    addParameter (id, name, { 0.0f, 1.0f, 0.0f, 1.0f }, defaultValue ? 1.0f : 0.0f,
+                  [offText, onText] (float v) { return juce::roundToInt (v) != 0 ? onText : offText; },
+                  {}, listen);
+}
+
+bool TarsikProcessor::getBoolParameterValue (const juce::String& id) const
+{
+    if (auto* raw = parameterState.getRawParameterValue (id))
+        return juce::roundToInt (raw->load()) != 0;
+
+    return false;
+}
+
+juce::dsp::ProcessSpec TarsikProcessor::getProcessSpec (double sampleRate, int blockSize) const
+{
+    const auto* output = getBus (false, 0);
+    return { sampleRate, (juce::uint32) blockSize,
+             (juce::uint32) (output != nullptr ? output->getNumberOfChannels() : 0) };
+}
+
+//==============================================================================
+void TarsikProcessor::initialiseState()
+{
+    parameterState.state = juce::ValueTree (juce::Identifier (ProductInfo::getStateType()));
+    parameterState.state.setProperty ("version", ProductInfo::version, nullptr);
+
+    presetManager.captureInitialState();
+
+    if (! presetManager.factoryPresetsFound)
+        toastManager.showError ("No factory presets found! Please reinstall the plugin.");
+
+    for (auto* parameter : getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+            parameterChanged (ranged->getParameterID(), ranged->convertFrom0to1 (ranged->getValue()));
+}
+
+bool TarsikProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    if (layouts.inputBuses.isEmpty() || layouts.outputBuses.isEmpty())
+        return false;
+
+    const auto& mainIn = layouts.getMainInputChannelSet();
+    const auto& mainOut = layouts.getMainOutputChannelSet();
+
+    return mainIn.size() <= 2
+        && mainOut.size() <= 2
+        && mainIn == mainOut
+        && ! mainIn.isDisabled();
+}
+
+//==============================================================================
+int TarsikProcessor::getNumPrograms()
+{
+    // Hosts expect at least one program.
+    return juce::jmax (1, presetManager.getNumPresets());
+}
+
+int TarsikProcessor::getCurrentProgram()
+{
+    return presetManager.getCurrentPresetIndex();
+}
+
+const juce::String TarsikProcessor::getProgramName (int index)
+{
+    return presetManager.getPresetByIndex (index).name;
+}
+
+void TarsikProcessor::setCurrentProgram (int index)
+{
+    const auto now = millisecondClock()();
+
+    if (lastStateRestoreTime.has_value() && (juce::uint32) (now - *lastStateRestoreTime) < 1000u)
+        return;
+
+    presetManager.loadPreset (index);
+}
+
+void TarsikProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    const juce::ScopedLock sl (processLock);
+
+    if (! parameterState.state.isValid())
+        return;
+
+    aboutToSaveState (false, false);
+
+    auto copy = parameterState.copyState();
+    copy.setProperty ("preset_path", presetManager.getCurrentPreset().path, nullptr);
+    copy.setProperty ("version", ProductInfo::version, nullptr);
+
+    if (auto xml = copy.createXml())
+        copyXmlToBinary (*xml, destData);
+
+    stateSaved (false, false);
+}
+
+void TarsikProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    const juce::ScopedLock sl (processLock);
+
+    lastStateRestoreTime = millisecondClock()();
+
+    auto xml = data != nullptr && sizeInBytes > 0 ? getXmlFromBinary (data, sizeInBytes) : nullptr;
+    if (xml == nullptr)
+        return;
+
+    if (! xml->getTagName().equalsIgnoreCase (ProductInfo::getStateType()))
+        return;
+
+    xml->setTagName (xml->getTagName().toLowerCase());
+
+    aboutToLoadState (false, false);
+
+    auto tree = juce::ValueTree::fromXml (*xml);
+
+    if (stateLoadCallback)
+        stateLoadCallback (tree);
+
+    const auto presetPath = tree.getProperty ("preset_path").toString();
+    tree.removeProperty ("preset_path", nullptr);
+
+    parameterState.replaceState (tree);
+    presetManager.setCurrentPresetByPath (presetPath);
+
+    stateLoaded (false, false);
+}
+} // namespace tarsik

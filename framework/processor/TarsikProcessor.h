@@ -1,0 +1,136 @@
+#pragma once
+
+#include "framework/presets/PresetManager.h"
+#include "framework/processor/ProductInfo.h"
+#include "framework/processor/SharedInstance.h"
+#include "framework/processor/TarsikLogger.h"
+#include "framework/processor/UpdateChecker.h"
+#include "kit/controls/ToastManager.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_dsp/juce_dsp.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace tarsik
+{
+/** The framework's base of a plug-in processor: parameter state, presets, settings,
+    logger share and update check, host state and host programs, and the per-block
+    forward to the plug-in. */
+class TarsikProcessor : public juce::AudioProcessor,
+                        public juce::AudioProcessorValueTreeState::Listener
+{
+public:
+    /** The one logger of a loaded build, JUCE's current logger while it lives. */
+    class SharedLogger : public TarsikLogger
+    {
+    public:
+        SharedLogger();
+        ~SharedLogger() override;
+
+        static std::shared_ptr<SharedLogger> getInstance();
+    };
+
+    using ValueToText = std::function<juce::String (float)>;
+    using TextToValue = std::function<float (const juce::String&)>;
+
+    explicit TarsikProcessor (const BusesProperties& buses);
+    ~TarsikProcessor() override;
+
+    //==============================================================================
+    // State hooks, empty in the base.
+    virtual void modifyPresetState (juce::ValueTree& state, bool isDefaultState);
+    virtual void aboutToSaveState (bool forPreset, bool isDefaultState);
+    virtual void aboutToLoadState (bool fromPreset, bool isInitialPatch);
+    virtual void stateSaved (bool forPreset, bool isDefaultState);
+    virtual void stateLoaded (bool fromPreset, bool isInitialPatch);
+
+    /** The plug-in's per-block work. */
+    virtual void processAudioBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) = 0;
+
+    //==============================================================================
+    const juce::String getName() const override;
+    void releaseResources() override {}
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlock;
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    bool isMidiEffect() const override { return false; }
+
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int, const juce::String&) override {}
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    void parameterChanged (const juce::String& parameterID, float newValue) override;
+
+    //==============================================================================
+    juce::AudioProcessorValueTreeState& getParameterState() noexcept { return parameterState; }
+    tovi::ToastManager& getToastManager() noexcept { return toastManager; }
+    PresetManager& getPresetManager() noexcept { return presetManager; }
+    juce::PropertiesFile& getSettingsFile() noexcept { return settingsFile; }
+    juce::CriticalSection& getProcessLock() noexcept { return processLock; }
+
+    bool isEditorOpen() const noexcept { return openEditorCount.load() > 0; }
+    void editorOpened() noexcept { ++openEditorCount; }
+    void editorClosed() noexcept { --openEditorCount; }
+
+    const juce::StringArray& getListenedParameterIds() const noexcept { return listenedParameterIds; }
+
+    bool getBoolParameterValue (const juce::String& id) const;
+    juce::dsp::ProcessSpec getProcessSpec (double sampleRate, int blockSize) const;
+
+    /** The clock of the program-change pause after a state restore (milliseconds,
+        wrapping 32-bit); replaceable for tests. */
+    static std::function<juce::uint32()>& millisecondClock();
+
+protected:
+    void addParameter (const juce::String& id, const juce::String& name,
+                       juce::NormalisableRange<float> range, float defaultValue,
+                       ValueToText valueToText, TextToValue textToValue, bool listen);
+    void addChoiceParameter (const juce::String& id, const juce::String& name,
+                             const juce::StringArray& choices, int defaultIndex);
+    void addSkewedFloatParameter (const juce::String& id, const juce::String& name,
+                                  float min, float max, float defaultValue, float skew,
+                                  const juce::String& suffix, int decimals);
+    void addFloatParameter (const juce::String& id, const juce::String& name,
+                            float min, float max, float defaultValue,
+                            const juce::String& suffix, int decimals);
+    void addCustomFloatParameter (const juce::String& id, const juce::String& name,
+                                  float min, float max, float defaultValue,
+                                  ValueToText valueToText, bool listen);
+    void addBoolParameter (const juce::String& id, const juce::String& name,
+                           const juce::String& offText, const juce::String& onText,
+                           bool defaultValue, bool listen);
+
+    /** Called by the plug-in at the end of its constructor, once all parameters exist. */
+    void initialiseState();
+
+    static juce::PropertiesFile::Options makeSettingsOptions();
+
+    juce::AudioProcessorValueTreeState parameterState;
+    tovi::ToastManager toastManager;
+    PresetManager presetManager;
+    juce::CriticalSection processLock;
+    juce::PropertiesFile settingsFile;
+    std::function<void (juce::ValueTree)> stateLoadCallback;
+    std::optional<juce::uint32> lastStateRestoreTime;
+    std::shared_ptr<SharedLogger> sharedLogger;
+    juce::StringArray listenedParameterIds;
+    std::atomic<int> openEditorCount { 0 };
+    UpdateChecker updateChecker;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TarsikProcessor)
+};
+} // namespace tarsik

@@ -1,0 +1,123 @@
+// zorvhost: loads a Zorv deliverable through its entry points, lists what it offers
+// and runs a short generated signal through it.
+#include "tests/host/PluginHost.h"
+
+#include <iostream>
+
+namespace
+{
+using namespace zorv::host;
+
+void print (const juce::String& text)
+{
+    std::cout << text << std::endl;
+}
+
+float rms (const juce::AudioBuffer<float>& buffer)
+{
+    double sum = 0.0;
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            sum += (double) buffer.getSample (ch, i) * buffer.getSample (ch, i);
+    return (float) std::sqrt (sum / juce::jmax (1, buffer.getNumChannels() * buffer.getNumSamples()));
+}
+
+int run (Format format, const juce::File& file)
+{
+    juce::String error;
+    auto plugin = load (format, file, error);
+    if (plugin == nullptr)
+    {
+        std::cerr << "Could not load " << file.getFullPathName() << ": " << error << std::endl;
+        return 1;
+    }
+
+    print ("Loaded " + toString (format) + " " + file.getFullPathName());
+    print ("  " + plugin->getName() + " " + plugin->getVersion() + " by " + plugin->getManufacturer());
+
+    print ("  Buses:");
+    for (const auto& bus : plugin->getBuses())
+        print (juce::String ("    ") + (bus.isInput ? "in  " : "out ") + bus.name + " (" + juce::String (bus.defaultChannels) + " ch)");
+
+    const auto parameters = plugin->getParameters();
+    print ("  Parameters (" + juce::String (parameters.size()) + "):");
+    for (const auto& p : parameters)
+        print ("    " + p.name.paddedRight (' ', 18) + p.defaultText.paddedRight (' ', 12) + "(" + p.minimumText + " .. " + p.maximumText + ")");
+
+    constexpr double sampleRate = 48000.0;
+    constexpr int blockSize = 512;
+    constexpr int numBlocks = 94; // about one second
+
+    if (! plugin->prepare (sampleRate, blockSize, 2))
+    {
+        std::cerr << "The plug-in refused a stereo layout" << std::endl;
+        return 1;
+    }
+
+    // A 1 kHz tone with bursts of a 200 Hz tone, in both channels.
+    juce::AudioBuffer<float> block (2, blockSize);
+    double inputSquares = 0.0, outputSquares = 0.0;
+    juce::int64 position = 0;
+
+    for (int b = 0; b < numBlocks; ++b)
+    {
+        for (int i = 0; i < blockSize; ++i, ++position)
+        {
+            const auto t = (double) position / sampleRate;
+            const auto burst = std::fmod (t, 0.25) < 0.1 ? 0.5 : 0.0;
+            const auto x = (float) (0.25 * std::sin (2.0 * juce::MathConstants<double>::pi * 1000.0 * t)
+                                    + burst * std::sin (2.0 * juce::MathConstants<double>::pi * 200.0 * t));
+            block.setSample (0, i, x);
+            block.setSample (1, i, x);
+        }
+
+        const auto in = rms (block);
+        inputSquares += in * in;
+
+        if (! plugin->process (block, nullptr))
+        {
+            std::cerr << "Processing failed" << std::endl;
+            return 1;
+        }
+
+        const auto out = rms (block);
+        outputSquares += out * out;
+    }
+
+    const auto inputRms = std::sqrt (inputSquares / numBlocks);
+    const auto outputRms = std::sqrt (outputSquares / numBlocks);
+    print ("  Processed " + juce::String (numBlocks * blockSize) + " stereo samples at 48 kHz in blocks of "
+           + juce::String (blockSize) + ": input RMS " + juce::String (juce::Decibels::gainToDecibels (inputRms), 2)
+           + " dBFS, output RMS " + juce::String (juce::Decibels::gainToDecibels (outputRms), 2) + " dBFS");
+
+    const auto state = plugin->getState();
+    print ("  State blob: " + juce::String ((int) state.getSize()) + " bytes");
+    return 0;
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+
+    juce::StringArray args;
+    for (int i = 1; i < argc; ++i)
+        args.add (juce::String::fromUTF8 (argv[i]));
+
+    auto format = Format::vst3;
+    const auto formatIndex = args.indexOf ("--format");
+    if (formatIndex >= 0 && formatIndex + 1 < args.size())
+    {
+        const auto name = args[formatIndex + 1].toLowerCase();
+        format = name == "vst" ? Format::vst : name == "aax" ? Format::aax : Format::vst3;
+        args.removeRange (formatIndex, 2);
+    }
+
+    if (args.size() != 1)
+    {
+        std::cerr << "usage: zorvhost [--format vst3|vst|aax] <plug-in path>" << std::endl;
+        return 2;
+    }
+
+    return run (format, juce::File::getCurrentWorkingDirectory().getChildFile (args[0]));
+}

@@ -1,0 +1,425 @@
+#include "tests/host/PluginHost.h"
+#include "platform/aax/ZorvAax.h"
+
+#include <dlfcn.h>
+
+namespace zorv::host
+{
+juce::String toString (Format format)
+{
+    switch (format)
+    {
+        case Format::vst3: return "VST3";
+        case Format::vst:  return "VST";
+        case Format::aax:  return "AAX";
+    }
+    return {};
+}
+
+juce::File deliverableInBuild (const juce::File& buildDir, Format format)
+{
+    const auto artefacts = buildDir.getChildFile ("Zorv_artefacts");
+    const auto config = artefacts.getChildFile ("Release").isDirectory() ? artefacts.getChildFile ("Release")
+                                                                          : artefacts;
+    switch (format)
+    {
+        case Format::vst3: return config.getChildFile ("VST3").getChildFile ("Zorv.vst3");
+        case Format::vst:  return config.getChildFile ("VST").getChildFile ("libZorv.so");
+        case Format::aax:  return artefacts.getChildFile ("AAX").getChildFile ("Zorv.aaxplugin");
+    }
+    return {};
+}
+
+namespace
+{
+//==============================================================================
+/** VST3 and VST plug-ins through JUCE's own hosting. */
+class JucePlugin final : public LoadedPlugin
+{
+public:
+    explicit JucePlugin (std::unique_ptr<juce::AudioPluginInstance> p, Format f)
+        : instance (std::move (p)), format (f) {}
+
+    ~JucePlugin() override
+    {
+        instance->releaseResources();
+    }
+
+    juce::AudioPluginInstance& getInstance() { return *instance; }
+
+    juce::String getName() const override { return instance->getName(); }
+    juce::String getManufacturer() const override { return instance->getPluginDescription().manufacturerName; }
+    juce::String getVersion() const override { return instance->getPluginDescription().version; }
+
+    juce::StringPairArray getIdentity() const override
+    {
+        const auto d = instance->getPluginDescription();
+        juce::StringPairArray identity;
+        identity.set ("format", d.pluginFormatName);
+        identity.set ("category", d.category);
+        identity.set ("uid", juce::String::toHexString (d.uniqueId));
+        return identity;
+    }
+
+    juce::Array<BusInfo> getBuses() const override
+    {
+        juce::Array<BusInfo> result;
+        for (const auto isInput : { true, false })
+            for (int i = 0; i < instance->getBusCount (isInput); ++i)
+            {
+                const auto* bus = instance->getBus (isInput, i);
+                result.add ({ bus->getName(), isInput, bus->getDefaultLayout().size() });
+            }
+        return result;
+    }
+
+    juce::Array<ParameterInfo> getParameters() const override
+    {
+        juce::Array<ParameterInfo> result;
+        for (auto* parameter : instance->getParameters())
+        {
+            ParameterInfo info;
+            if (auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (parameter))
+                info.identifier = hosted->getParameterID();
+            info.name = parameter->getName (256);
+            info.defaultNormalised = parameter->getDefaultValue();
+
+            // Some formats only show the text of the current value: visit each value.
+            const auto current = parameter->getValue();
+            auto textAt = [parameter] (float v) { parameter->setValue (v); return parameter->getCurrentValueAsText(); };
+            info.minimumText = textAt (0.0f);
+            info.maximumText = textAt (1.0f);
+            info.defaultText = textAt (info.defaultNormalised);
+            parameter->setValue (current);
+
+            // VST 2 carries no defaults: a fresh instance's values are its defaults.
+            if (format == Format::vst)
+            {
+                info.defaultNormalised = current;
+                info.defaultText = textAt (current);
+                parameter->setValue (current);
+            }
+            result.add (info);
+        }
+        return result;
+    }
+
+    bool setParameterNormalised (int index, float value) override
+    {
+        auto* parameter = instance->getParameters()[index];
+        if (parameter == nullptr)
+            return false;
+        parameter->setValueNotifyingHost (value);
+        return true;
+    }
+
+    float getParameterNormalised (int index) const override
+    {
+        auto* parameter = instance->getParameters()[index];
+        return parameter != nullptr ? parameter->getValue() : -1.0f;
+    }
+
+    bool prepare (double sampleRate, int blockSize, int mainChannels) override
+    {
+        if (format == Format::vst)
+        {
+            // VST 2 has one fixed set of pins: the main pair, then the sidechain.
+            if (mainChannels != 2)
+                return false;
+        }
+        else
+        {
+            const auto set = mainChannels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+            auto layout = instance->getBusesLayout();
+            layout.getChannelSet (true, 0) = set;
+            layout.getChannelSet (false, 0) = set;
+            if (layout != instance->getBusesLayout() && ! instance->setBusesLayout (layout))
+                return false;
+        }
+
+        channels = mainChannels;
+
+        instance->setRateAndBufferSizeDetails (sampleRate, blockSize);
+        instance->prepareToPlay (sampleRate, blockSize);
+        work.setSize (instance->getTotalNumInputChannels(), blockSize);
+        return true;
+    }
+
+    bool process (juce::AudioBuffer<float>& main, const juce::AudioBuffer<float>* sidechain) override
+    {
+        const auto numSamples = main.getNumSamples();
+        const auto mainChannels = channels;
+        if (numSamples > work.getNumSamples() || main.getNumChannels() != mainChannels)
+            return false;
+
+        for (int ch = 0; ch < work.getNumChannels(); ++ch)
+        {
+            if (ch < mainChannels)
+                work.copyFrom (ch, 0, main, ch, 0, numSamples);
+            else if (sidechain != nullptr && sidechain->getNumChannels() > 0)
+                work.copyFrom (ch, 0, *sidechain, 0, 0, numSamples);
+            else
+                work.clear (ch, 0, numSamples);
+        }
+
+        juce::AudioBuffer<float> block (work.getArrayOfWritePointers(), work.getNumChannels(), numSamples);
+        juce::MidiBuffer midi;
+        instance->processBlock (block, midi);
+
+        for (int ch = 0; ch < mainChannels; ++ch)
+            main.copyFrom (ch, 0, block, ch, 0, numSamples);
+        return true;
+    }
+
+    juce::MemoryBlock getState() override
+    {
+        juce::MemoryBlock block;
+        instance->getStateInformation (block);
+        return block;
+    }
+
+    void setState (const juce::MemoryBlock& state) override
+    {
+        instance->setStateInformation (state.getData(), (int) state.getSize());
+    }
+
+private:
+    std::unique_ptr<juce::AudioPluginInstance> instance;
+    Format format;
+    juce::AudioBuffer<float> work;
+    int channels = 2;
+};
+
+std::unique_ptr<LoadedPlugin> loadWithJuce (juce::AudioPluginFormat& pluginFormat, Format format,
+                                            const juce::File& file, juce::String& error)
+{
+    juce::OwnedArray<juce::PluginDescription> types;
+    pluginFormat.findAllTypesForFile (types, file.getFullPathName());
+
+    if (types.isEmpty())
+    {
+        error = "No plug-in found in " + file.getFullPathName();
+        return {};
+    }
+
+    auto instance = pluginFormat.createInstanceFromDescription (*types[0], 44100.0, 512, error);
+    if (instance == nullptr)
+        return {};
+
+    return std::make_unique<JucePlugin> (std::move (instance), format);
+}
+
+//==============================================================================
+/** The AAX stand-in through its ACF entry points. */
+class AaxLibrary
+{
+public:
+    explicit AaxLibrary (const juce::File& binary)
+    {
+        handle = dlopen (binary.getFullPathName().toRawUTF8(), RTLD_NOW | RTLD_LOCAL);
+        if (handle == nullptr)
+        {
+            error = dlerror();
+            return;
+        }
+
+        registerPlugin = (decltype (registerPlugin)) dlsym (handle, "ACFRegisterPlugin");
+        registerComponent = (decltype (registerComponent)) dlsym (handle, "ACFRegisterComponent");
+        getClassFactory = (decltype (getClassFactory)) dlsym (handle, "ACFGetClassFactory");
+        canUnloadNow = (decltype (canUnloadNow)) dlsym (handle, "ACFCanUnloadNow");
+        startup = (decltype (startup)) dlsym (handle, "ACFStartup");
+        shutdown = (decltype (shutdown)) dlsym (handle, "ACFShutdown");
+        getSdkVersion = (decltype (getSdkVersion)) dlsym (handle, "ACFGetSDKVersion");
+
+        if (! registerPlugin || ! registerComponent || ! getClassFactory || ! canUnloadNow
+            || ! startup || ! shutdown || ! getSdkVersion)
+            error = "The library lacks an ACF entry point";
+    }
+
+    ~AaxLibrary()
+    {
+        if (handle != nullptr)
+            dlclose (handle);
+    }
+
+    void* handle = nullptr;
+    juce::String error;
+    decltype (&ACFRegisterPlugin) registerPlugin = nullptr;
+    decltype (&ACFRegisterComponent) registerComponent = nullptr;
+    decltype (&ACFGetClassFactory) getClassFactory = nullptr;
+    decltype (&ACFCanUnloadNow) canUnloadNow = nullptr;
+    decltype (&ACFStartup) startup = nullptr;
+    decltype (&ACFShutdown) shutdown = nullptr;
+    decltype (&ACFGetSDKVersion) getSdkVersion = nullptr;
+};
+
+class AaxPlugin final : public LoadedPlugin
+{
+public:
+    AaxPlugin (std::unique_ptr<AaxLibrary> lib, const ZorvAaxPluginDescription& d,
+               const ZorvAaxProcessorFunctions& f, ZorvAaxInstance* i)
+        : library (std::move (lib)), description (d), functions (f), instance (i) {}
+
+    ~AaxPlugin() override
+    {
+        functions.destroy (instance);
+        library->shutdown (nullptr);
+    }
+
+    juce::String getName() const override { return description.name; }
+    juce::String getManufacturer() const override { return description.manufacturer; }
+    juce::String getVersion() const override { return description.version; }
+
+    juce::StringPairArray getIdentity() const override
+    {
+        juce::StringPairArray identity;
+        identity.set ("format", "AAX");
+        identity.set ("effect", description.effectIdentifier);
+        identity.set ("manufacturerCode", fourCC (description.manufacturerCode));
+        identity.set ("productCode", fourCC (description.productCode));
+        return identity;
+    }
+
+    juce::Array<BusInfo> getBuses() const override
+    {
+        juce::Array<BusInfo> result;
+        for (int i = 0; i < description.numBuses; ++i)
+            result.add ({ description.buses[i].name, description.buses[i].isInput != 0, description.buses[i].defaultChannels });
+        return result;
+    }
+
+    juce::Array<ParameterInfo> getParameters() const override
+    {
+        juce::Array<ParameterInfo> result;
+        for (int i = 0; i < description.numParameters; ++i)
+        {
+            const auto& p = description.parameters[i];
+            result.add ({ p.identifier, p.name, p.defaultNormalised, text (p.identifier, p.defaultNormalised),
+                          text (p.identifier, 0.0f), text (p.identifier, 1.0f) });
+        }
+        return result;
+    }
+
+    bool setParameterNormalised (int index, float value) override
+    {
+        return juce::isPositiveAndBelow (index, description.numParameters)
+            && functions.setParameter (instance, description.parameters[index].identifier, value) == ZORV_ACF_OK;
+    }
+
+    float getParameterNormalised (int index) const override
+    {
+        float value = -1.0f;
+        if (juce::isPositiveAndBelow (index, description.numParameters))
+            functions.getParameter (instance, description.parameters[index].identifier, &value);
+        return value;
+    }
+
+    bool prepare (double sampleRate, int blockSize, int mainChannels) override
+    {
+        channels = mainChannels;
+        return functions.prepare (instance, sampleRate, blockSize, mainChannels) == ZORV_ACF_OK;
+    }
+
+    bool process (juce::AudioBuffer<float>& main, const juce::AudioBuffer<float>* sidechain) override
+    {
+        if (main.getNumChannels() != channels)
+            return false;
+        const float* side = sidechain != nullptr && sidechain->getNumChannels() > 0 ? sidechain->getReadPointer (0) : nullptr;
+        return functions.process (instance, main.getArrayOfWritePointers(), main.getNumChannels(), side,
+                                  main.getNumSamples()) == ZORV_ACF_OK;
+    }
+
+    juce::MemoryBlock getState() override
+    {
+        const auto size = functions.getState (instance, nullptr, 0);
+        juce::MemoryBlock block ((size_t) juce::jmax (0, size));
+        if (size > 0)
+            functions.getState (instance, block.getData(), size);
+        return block;
+    }
+
+    void setState (const juce::MemoryBlock& state) override
+    {
+        functions.setState (instance, state.getData(), (int32_t) state.getSize());
+    }
+
+private:
+    static juce::String fourCC (uint32_t code)
+    {
+        juce::String s;
+        for (int shift = 24; shift >= 0; shift -= 8)
+            s << (char) ((code >> shift) & 0xff);
+        return s;
+    }
+
+    juce::String text (const char* id, float normalised) const
+    {
+        char buffer[256] = {};
+        functions.getParameterText (instance, id, normalised, buffer, (int32_t) sizeof (buffer));
+        return juce::String::fromUTF8 (buffer);
+    }
+
+    std::unique_ptr<AaxLibrary> library;
+    ZorvAaxPluginDescription description;
+    ZorvAaxProcessorFunctions functions;
+    ZorvAaxInstance* instance;
+    int channels = 2;
+};
+
+std::unique_ptr<LoadedPlugin> loadAax (const juce::File& bundle, juce::String& error)
+{
+    const auto binary = bundle.isDirectory()
+                          ? bundle.getChildFile ("Contents").getChildFile ("x86_64-linux").getChildFile ("Zorv.so")
+                          : bundle;
+
+    auto library = std::make_unique<AaxLibrary> (binary);
+    if (library->error.isNotEmpty())
+    {
+        error = library->error;
+        return {};
+    }
+
+    const ZorvAaxPluginDescription* description = nullptr;
+    const ZorvAaxComponent* component = nullptr;
+    const ZorvAaxProcessorFunctions* functions = nullptr;
+
+    if (library->startup (nullptr) != ZORV_ACF_OK
+        || library->registerPlugin (nullptr, &description) != ZORV_ACF_OK
+        || library->registerComponent (nullptr, 0, &component) != ZORV_ACF_OK
+        || library->getClassFactory (nullptr, component->classIdentifier, &functions) != ZORV_ACF_OK)
+    {
+        error = "The ACF entry points refused to describe the plug-in";
+        return {};
+    }
+
+    auto* instance = functions->create();
+    if (instance == nullptr)
+    {
+        error = "The class factory created no instance";
+        return {};
+    }
+
+    return std::make_unique<AaxPlugin> (std::move (library), *description, *functions, instance);
+}
+} // namespace
+
+std::unique_ptr<LoadedPlugin> load (Format format, const juce::File& file, juce::String& error)
+{
+    switch (format)
+    {
+        case Format::vst3:
+        {
+            juce::VST3PluginFormat vst3;
+            return loadWithJuce (vst3, format, file, error);
+        }
+        case Format::vst:
+        {
+            juce::VSTPluginFormat vst;
+            return loadWithJuce (vst, format, file, error);
+        }
+        case Format::aax:
+            return loadAax (file, error);
+    }
+    return {};
+}
+} // namespace zorv::host

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+
+namespace zorv::host
+{
+enum class Format
+{
+    vst3,
+    vst,
+    aax
+};
+
+juce::String toString (Format format);
+
+struct ParameterInfo
+{
+    juce::String identifier; // what the format shows the host (text id, number or index)
+    juce::String name;
+    float defaultNormalised = 0.0f;
+    juce::String defaultText;
+    juce::String minimumText;
+    juce::String maximumText;
+};
+
+struct BusInfo
+{
+    juce::String name;
+    bool isInput = true;
+    int defaultChannels = 0;
+};
+
+/** One plug-in instance loaded from a deliverable through its own entry points. */
+class LoadedPlugin
+{
+public:
+    virtual ~LoadedPlugin() = default;
+
+    virtual juce::String getName() const = 0;
+    virtual juce::String getManufacturer() const = 0;
+    virtual juce::String getVersion() const = 0;
+    virtual juce::StringPairArray getIdentity() const = 0;
+    virtual juce::Array<BusInfo> getBuses() const = 0;
+    virtual juce::Array<ParameterInfo> getParameters() const = 0;
+
+    /** Sets a parameter by its position in the host's list, as a normalised value. */
+    virtual bool setParameterNormalised (int index, float value) = 0;
+    virtual float getParameterNormalised (int index) const = 0;
+
+    virtual bool prepare (double sampleRate, int blockSize, int mainChannels) = 0;
+
+    /** Processes main channels in place; the sidechain (mono) may be empty. */
+    virtual bool process (juce::AudioBuffer<float>& main, const juce::AudioBuffer<float>* sidechain) = 0;
+
+    virtual juce::MemoryBlock getState() = 0;
+    virtual void setState (const juce::MemoryBlock& state) = 0;
+};
+
+/** Loads the deliverable at `file`; on failure returns null and sets `error`. */
+std::unique_ptr<LoadedPlugin> load (Format format, const juce::File& file, juce::String& error);
+
+/** Where a build folder keeps each deliverable. */
+juce::File deliverableInBuild (const juce::File& buildDir, Format format);
+} // namespace zorv::host

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace zorv::test
+{
+/** The temporary folder that stands in for the user's home during a test run. */
+juce::File getTestHome();
+
+/** A fresh empty folder below the test home, removed when the object dies. */
+class ScopedTempFolder
+{
+public:
+    explicit ScopedTempFolder (const juce::String& prefix = "tmp");
+    ~ScopedTempFolder();
+
+    const juce::File& get() const noexcept { return folder; }
+
+private:
+    juce::File folder;
+    JUCE_DECLARE_NON_COPYABLE (ScopedTempFolder)
+};
+
+/** Where CMake put its build outputs (the deliverables live below it). */
+juce::File getBuildDir();
+} // namespace zorv::test
