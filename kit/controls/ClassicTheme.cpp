@@ -434,29 +434,15 @@ void ClassicTheme::drawLinearSlider (juce::Graphics& g, int x, int y, int width,
     const auto cy = (float) (y + height / 2);
     const auto cx = (float) (x + width / 2);
 
-    juce::Rectangle<float> track, value;
+    using S = juce::Slider;
+    const auto horizontalTrack = style == S::LinearHorizontal || style == S::TwoValueHorizontal;
+    const auto verticalTrack = style == S::LinearVertical || style == S::TwoValueVertical;
 
-    switch (style)
-    {
-        case juce::Slider::LinearHorizontal:
-            track = { fx, cy - 2.5f, fw, 5.0f };
-            value = { fx, cy - 2.5f, juce::jmax (0.0f, sliderPos - fx), 5.0f };
-            break;
-        case juce::Slider::TwoValueHorizontal:
-            track = { fx, cy - 2.5f, fw, 5.0f };
-            value = { minSliderPos, cy - 2.5f, juce::jmax (0.0f, maxSliderPos - minSliderPos), 5.0f };
-            break;
-        case juce::Slider::LinearVertical:
-            track = { cx - 2.5f, fy, 5.0f, fh };
-            value = { cx - 2.5f, sliderPos, 5.0f, juce::jmax (0.0f, fy + fh - sliderPos) };
-            break;
-        case juce::Slider::TwoValueVertical:
-            track = { cx - 2.5f, fy, 5.0f, fh };
-            value = track;
-            break;
-        default:
-            return;
-    }
+    if (! horizontalTrack && ! verticalTrack)
+        return;
+
+    const auto track = horizontalTrack ? juce::Rectangle<float> (fx, cy - 2.5f, fw, 5.0f)
+                                       : juce::Rectangle<float> (cx - 2.5f, fy, 5.0f, fh);
 
     g.setColour (slider.findColour (ColourIds::sliderTrackBackgroundColourId));
     g.fillRoundedRectangle (track, 2.5f);
@@ -464,25 +450,32 @@ void ClassicTheme::drawLinearSlider (juce::Graphics& g, int x, int y, int width,
     if (! slider.isEnabled())
         return;
 
+    auto value = track;
+
+    if (style == S::LinearHorizontal)
+        value = { fx, cy - 2.5f, juce::jmax (0.0f, sliderPos - fx), 5.0f };
+    else if (style == S::TwoValueHorizontal)
+        value = { minSliderPos, cy - 2.5f, juce::jmax (0.0f, maxSliderPos - minSliderPos), 5.0f };
+    else if (style == S::LinearVertical)
+        value = { cx - 2.5f, sliderPos, 5.0f, juce::jmax (0.0f, fy + fh - sliderPos) };
+
     g.setColour (slider.findColour (ColourIds::primaryColourId));
     g.fillRoundedRectangle (value.reduced (1.0f), 2.5f);
 
     auto thumb = [] (float px, float py) { return juce::Rectangle<float> (17.0f, 17.0f).withCentre ({ px, py }); };
 
-    switch (style)
+    if (style == S::LinearHorizontal)
     {
-        case juce::Slider::LinearHorizontal:
-            drawSliderKnob (g, slider, thumb (sliderPos, cy), 0);
-            break;
-        case juce::Slider::LinearVertical:
-            drawSliderKnob (g, slider, thumb (cx, sliderPos), 0);
-            break;
-        case juce::Slider::TwoValueHorizontal:
-            drawSliderKnob (g, slider, thumb (minSliderPos, cy), -1);
-            drawSliderKnob (g, slider, thumb (maxSliderPos, cy), 1);
-            break;
-        default:
-            break;
+        drawSliderKnob (g, slider, thumb (sliderPos, cy), 0);
+    }
+    else if (style == S::LinearVertical)
+    {
+        drawSliderKnob (g, slider, thumb (cx, sliderPos), 0);
+    }
+    else if (style == S::TwoValueHorizontal)
+    {
+        drawSliderKnob (g, slider, thumb (minSliderPos, cy), -1);
+        drawSliderKnob (g, slider, thumb (maxSliderPos, cy), 1);
     }
 }
 

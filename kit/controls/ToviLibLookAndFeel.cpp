@@ -272,15 +272,15 @@ void ToviLibLookAndFeel::loadMetrics()
 //==============================================================================
 juce::Colour ToviLibLookAndFeel::getThemeColour (const juce::String& path) const
 {
-    const auto* colours = findProperty (theme, "colours");
+    const auto* coloursSection = findProperty (theme, "colours");
 
-    if (colours == nullptr)
+    if (coloursSection == nullptr)
     {
         juce::Logger::writeToLog ("Unable to find the theme colours section in theme file");
         return noColoursMarker;
     }
 
-    juce::var current = *colours;
+    juce::var current = *coloursSection;
     juce::String expression;
     bool found = false;
 

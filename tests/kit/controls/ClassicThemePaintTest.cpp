@@ -70,6 +70,8 @@ const KnobCase knobCases[] =
       { { 49, 13, yellow }, { 49, 52, magenta } } },
 };
 
+void PrintTo (const KnobCase& c, std::ostream* os) { *os << c.name; }
+
 class KnobPaintTest : public ::testing::TestWithParam<KnobCase> {};
 
 TEST_P (KnobPaintTest, DrawsRingBodyDotAndArcs)

@@ -139,6 +139,8 @@ const BrokenTheme brokenThemes[] =
       { "Unable to find the  colour 'a.b' section in theme file" } },
 };
 
+void PrintTo (const BrokenTheme& c, std::ostream* os) { *os << c.name; }
+
 class BrokenThemeTest : public ::testing::TestWithParam<BrokenTheme> {};
 
 TEST_P (BrokenThemeTest, YieldsMarkerColourAndExactLogLines)
