@@ -181,10 +181,10 @@ bool TarsikProcessor::getBoolParameterValue (const juce::String& id) const
     return false;
 }
 
-juce::dsp::ProcessSpec TarsikProcessor::getProcessSpec (double sampleRate, int blockSize) const
+juce::dsp::ProcessSpec TarsikProcessor::getProcessSpec (double sampleRate, int maximumBlockSize) const
 {
     const auto* output = getBus (false, 0);
-    return { sampleRate, (juce::uint32) blockSize,
+    return { sampleRate, (juce::uint32) maximumBlockSize,
              (juce::uint32) (output != nullptr ? output->getNumberOfChannels() : 0) };
 }
 
