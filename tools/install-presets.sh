@@ -19,7 +19,16 @@ if [ "$base" = "/" ]; then
 fi
 
 target="$base/Tarsik/Zorv/Presets"
-mkdir -p "$target"
-# Copy the contents, keeping the sub-folders; user edits in other files are left alone.
-cp -R "$source_dir/." "$target/"
+
+# The all-users folder usually belongs to root: go through sudo when we may not write it.
+run=""
+probe="$base"
+while [ ! -e "$probe" ]; do probe=$(dirname "$probe"); done
+if [ ! -w "$probe" ] && [ "$(id -u)" != 0 ] && command -v sudo > /dev/null; then
+    run=sudo
+fi
+
+$run mkdir -p "$target"
+# Copy the contents, keeping the sub-folders; other files in the folder are left alone.
+$run cp -R "$source_dir/." "$target/"
 echo "Factory presets installed in $target"
