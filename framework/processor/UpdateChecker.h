@@ -1,12 +1,66 @@
 #pragma once
 
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+
 namespace tarsik
 {
-/** Tells the update service once per instance which product and host are in use.
-    This first form sends nothing. */
-class UpdateChecker
+/** Tells the update service once per instance which product, version, host, plug-in
+    format and operating system are in use, on a thread of its own. The answer is read
+    and ignored.
+
+    The service address comes from the environment variable TARSIK_UPDATE_URL, else from
+    the build setting TARSIK_UPDATE_SERVICE_ADDRESS, which is empty by default: with no
+    address nothing is sent. Only https addresses are used, and plain http to the
+    loopback host. */
+class UpdateChecker : private juce::Thread,
+                      private juce::WebInputStream::Listener
 {
 public:
-    UpdateChecker() = default;
+    /** Starts the thread; `format` is the wrapper the instance was loaded as. */
+    explicit UpdateChecker (juce::AudioProcessor::WrapperType format,
+                            const juce::String& serviceAddress = getServiceAddress());
+
+    /** Cancels a pending request and waits for the thread to end. */
+    ~UpdateChecker() override;
+
+    juce::String createRequestBody() const;
+
+    /** Cancels the pending request, making a blocked connect or read return. */
+    void cancel();
+
+    /** Whether the request thread has finished. */
+    bool hasFinished() const { return ! isThreadRunning(); }
+
+    /** The configured service address (environment first, then the build setting). */
+    static juce::String getServiceAddress();
+
+    /** The request URL for a service address, or an empty URL when the address is not
+        usable (not https, or plain http to a host other than the loopback host). */
+    static juce::URL makeRequestUrl (const juce::String& serviceAddress);
+
+    static juce::String describeHost (const juce::String& hostDescription);
+    static juce::String describeFormat (juce::AudioProcessor::WrapperType format);
+    static juce::String describeOperatingSystem (juce::SystemStats::OperatingSystemType type);
+
+    /** A hashed identifier of this device; read once per process. */
+    static juce::String getDeviceId();
+
+    static constexpr const char* path = "/api/check-for-updates";
+    static constexpr int connectionTimeoutMs = 3000;
+    static constexpr int maxRedirects = 5;
+
+private:
+    void run() override;
+    bool postDataSendProgress (juce::WebInputStream&, int, int) override;
+    void cancelStream();
+
+    const juce::AudioProcessor::WrapperType format;
+    const juce::URL requestUrl;
+    juce::CriticalSection streamLock;
+    std::unique_ptr<juce::WebInputStream> stream;
+
+    JUCE_DECLARE_NON_COPYABLE (UpdateChecker)
 };
 } // namespace tarsik
