@@ -1,5 +1,7 @@
 #include "framework/processor/TarsikProcessor.h"
 
+#include <cmath>
+
 namespace tarsik
 {
 //==============================================================================
@@ -199,13 +201,18 @@ const juce::String TarsikProcessor::getProgramName (int index)
     return presetManager.getPresetByIndex (index).name;
 }
 
-void TarsikProcessor::setCurrentProgram (int index)
+bool TarsikProcessor::isProgramChangeAllowed() const
 {
     const auto now = millisecondClock()();
     const auto restored = lastStateRestoreTime.load();
 
+    return restored == noRestoreYet || (juce::uint32) (now - (juce::uint32) restored) >= programChangePauseMs;
+}
+
+void TarsikProcessor::setCurrentProgram (int index)
+{
     // Hosts change the program right after restoring a project: the restored state wins.
-    if (restored != noRestoreYet && (juce::uint32) (now - (juce::uint32) restored) < programChangePauseMs)
+    if (! isProgramChangeAllowed())
         return;
 
     presetManager.loadPreset (index);
@@ -283,6 +290,12 @@ void TarsikProcessor::setStateInformation (const void* data, int sizeInBytes)
 
     const auto presetPath = tree.getProperty ("preset_path").toString();
     tree.removeProperty ("preset_path", nullptr);
+
+    // A value that is not a finite number would reach the signal path as NaN: such a
+    // parameter takes its default instead.
+    for (auto child : tree)
+        if (child.hasType ("PARAM") && child.hasProperty ("value") && ! std::isfinite ((double) child.getProperty ("value")))
+            child.removeProperty ("value", nullptr);
 
     parameterState.replaceState (tree);
     presetManager.setCurrentPresetByPath (presetPath);

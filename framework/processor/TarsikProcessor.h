@@ -97,6 +97,9 @@ public:
     /** Host program changes this soon after a state restore are ignored. */
     static constexpr juce::uint32 programChangePauseMs = 1000;
 
+    /** False within programChangePauseMs after the last setStateInformation call. */
+    bool isProgramChangeAllowed() const;
+
     /** Reads a state block: at least 9 bytes, the magic number, a positive length and
         then that much UTF-8 XML text (cut at the end of the block). Null for anything
         else, including text that does not parse or carries a document type declaration. */

@@ -93,21 +93,42 @@ juce::URL UpdateChecker::makeRequestUrl (const juce::String& serviceAddress)
 {
     const auto address = serviceAddress.trim().trimCharactersAtEnd ("/");
 
-    if (! address.contains ("://") || address.containsAnyOf (" \t\r\n?#@"))
+    if (address.containsAnyOf ("?#") || ! isUsableAddress (address))
         return {};
 
+    return juce::URL (address + path);
+}
+
+bool UpdateChecker::isUsableAddress (const juce::String& address)
+{
+    if (! address.contains ("://") || address.containsAnyOf (" \t\r\n@\\"))
+        return false;
+
     const auto scheme = address.upToFirstOccurrenceOf ("://", false, false).toLowerCase();
-    const auto authority = address.fromFirstOccurrenceOf ("://", false, false).upToFirstOccurrenceOf ("/", false, false);
+    const auto authority = address.fromFirstOccurrenceOf ("://", false, false).upToFirstOccurrenceOf ("/", false, false)
+                                  .upToFirstOccurrenceOf ("?", false, false).upToFirstOccurrenceOf ("#", false, false);
     const auto host = authority.startsWithChar ('[') ? authority.upToFirstOccurrenceOf ("]", true, false)
                                                      : authority.upToFirstOccurrenceOf (":", false, false);
 
     if (host.isEmpty())
-        return {};
+        return false;
 
-    if (scheme != "https" && ! (scheme == "http" && isLoopbackHost (host.toLowerCase())))
-        return {};
+    return scheme == "https" || (scheme == "http" && isLoopbackHost (host.toLowerCase()));
+}
 
-    return juce::URL (address + path);
+juce::URL UpdateChecker::resolveRedirect (const juce::URL& from, const juce::String& location)
+{
+    auto target = location.trim();
+
+    if (target.startsWithChar ('/') && ! target.startsWith ("//"))
+    {
+        const auto address = from.toString (false);
+        const auto schemeEnd = address.indexOf ("://") + 3;
+        const auto pathStart = address.indexOfChar (schemeEnd, '/');
+        target = (pathStart < 0 ? address : address.substring (0, pathStart)) + target;
+    }
+
+    return isUsableAddress (target) ? juce::URL (target) : juce::URL();
 }
 
 juce::String UpdateChecker::describeHost (const juce::String& hostDescription)
@@ -160,8 +181,33 @@ void UpdateChecker::run()
         return;
 
     const auto body = createRequestBody();
-    const auto url = requestUrl.withPOSTData (juce::MemoryBlock (body.toRawUTF8(), body.getNumBytesAsUTF8()));
+    const juce::MemoryBlock postData (body.toRawUTF8(), body.getNumBytesAsUTF8());
 
+    // Redirects are followed here rather than by the stream: libcurl cannot resend an
+    // upload that JUCE streams to it, and each target gets the same address checks.
+    auto target = requestUrl;
+
+    for (int redirects = 0; ! threadShouldExit(); ++redirects)
+    {
+        juce::String location;
+        const auto status = send (target.withPOSTData (postData), location);
+
+        if (! isRedirect (status) || redirects == maxRedirects)
+            break;
+
+        target = resolveRedirect (target, location);
+        if (target.isEmpty())
+            break;
+    }
+}
+
+bool UpdateChecker::isRedirect (int status)
+{
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+int UpdateChecker::send (const juce::URL& url, juce::String& location)
+{
     {
         const juce::ScopedLock sl (streamLock);
 
@@ -169,7 +215,7 @@ void UpdateChecker::run()
         stream->withCustomRequestCommand ("POST")
                .withExtraHeaders ("Content-Type: application/json\r\nAccept: application/json\r\n")
                .withConnectionTimeout (connectionTimeoutMs)
-               .withNumRedirectsToFollow (maxRedirects);
+               .withNumRedirectsToFollow (0);
     }
 
     juce::WebInputStream* pending = nullptr;
@@ -181,15 +227,27 @@ void UpdateChecker::run()
 
     // Connect and read outside the lock so that cancel can reach them; the stream is
     // deleted only by this thread, below, or after it has ended.
-    if (pending != nullptr && pending->connect (this) && ! threadShouldExit() && pending->getStatusCode() == 200)
+    int status = 0;
+
+    if (pending != nullptr && pending->connect (this) && ! threadShouldExit())
     {
-        // The answer is read and dropped, a piece at a time.
-        char buffer[1024];
-        while (! threadShouldExit() && ! pending->isExhausted() && pending->read (buffer, (int) sizeof (buffer)) > 0)
-        {}
+        status = pending->getStatusCode();
+
+        if (status == 200)
+        {
+            // The answer is read and dropped, a piece at a time.
+            char buffer[1024];
+            while (! threadShouldExit() && ! pending->isExhausted() && pending->read (buffer, (int) sizeof (buffer)) > 0)
+            {}
+        }
+        else if (isRedirect (status))
+        {
+            location = pending->getResponseHeaders()["Location"];
+        }
     }
 
     cancelStream();
+    return status;
 }
 
 bool UpdateChecker::postDataSendProgress (juce::WebInputStream&, int, int)

@@ -40,6 +40,10 @@ public:
         usable (not https, or plain http to a host other than the loopback host). */
     static juce::URL makeRequestUrl (const juce::String& serviceAddress);
 
+    /** Where a redirect answer points, relative to `from`; empty when that address
+        would not be used as a service address. */
+    static juce::URL resolveRedirect (const juce::URL& from, const juce::String& location);
+
     static juce::String describeHost (const juce::String& hostDescription);
     static juce::String describeFormat (juce::AudioProcessor::WrapperType format);
     static juce::String describeOperatingSystem (juce::SystemStats::OperatingSystemType type);
@@ -53,8 +57,12 @@ public:
 
 private:
     void run() override;
+    int send (const juce::URL& url, juce::String& location);
     bool postDataSendProgress (juce::WebInputStream&, int, int) override;
     void cancelStream();
+
+    static bool isUsableAddress (const juce::String& address);
+    static bool isRedirect (int status);
 
     const juce::AudioProcessor::WrapperType format;
     const juce::URL requestUrl;
