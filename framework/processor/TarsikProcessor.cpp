@@ -34,7 +34,7 @@ TarsikProcessor::TarsikProcessor (const BusesProperties& buses)
       parameterState (*this, nullptr),
       presetManager (*this, &stateLoadCallback, &toastManager),
       sharedLogger (SharedLogger::getInstance()),
-      updateChecker (wrapperType)
+      updateChecker (wrapperType != wrapperType_Undefined ? wrapperType : juce::PluginHostType::getPluginLoadedAs())
 {
     toastManager.setAlwaysOnTop (true);
 }
