@@ -1,6 +1,9 @@
 #include "framework/processor/UpdateChecker.h"
 #include "framework/processor/ProductInfo.h"
 
+#include <algorithm>
+#include <vector>
+
 #ifndef TARSIK_UPDATE_SERVICE_ADDRESS
  #define TARSIK_UPDATE_SERVICE_ADDRESS ""
 #endif
@@ -60,27 +63,125 @@ juce::String computeDeviceId()
 } // namespace
 
 //==============================================================================
-UpdateChecker::UpdateChecker (juce::AudioProcessor::WrapperType wrapperFormat, const juce::String& serviceAddress)
-    : juce::Thread ("Update Checker"),
-      format (wrapperFormat),
-      requestUrl (makeRequestUrl (serviceAddress))
+/** The request thread and its stream. */
+class UpdateChecker::Request : public juce::Thread,
+                               private juce::WebInputStream::Listener
 {
-    if (serviceAddress.isNotEmpty() && requestUrl.isEmpty())
+public:
+    Request (juce::AudioProcessor::WrapperType wrapperFormat, const juce::URL& url)
+        : juce::Thread ("Update Checker"), format (wrapperFormat), requestUrl (url)
+    {
+    }
+
+    ~Request() override
+    {
+        waitForThreadToExit (-1);
+        const juce::ScopedLock sl (streamLock);
+        stream.reset();
+    }
+
+    juce::String createRequestBody() const;
+
+    void cancel()
+    {
+        const juce::ScopedLock sl (streamLock);
+
+        if (stream != nullptr)
+            stream->cancel();
+    }
+
+private:
+    void run() override;
+    int send (const juce::URL& url, juce::String& location);
+
+    bool postDataSendProgress (juce::WebInputStream&, int, int) override
+    {
+        return ! threadShouldExit();
+    }
+
+    void cancelStream()
+    {
+        const juce::ScopedLock sl (streamLock);
+        stream.reset();
+    }
+
+    const juce::AudioProcessor::WrapperType format;
+    const juce::URL requestUrl;
+    juce::CriticalSection streamLock;
+    std::unique_ptr<juce::WebInputStream> stream;
+};
+
+namespace
+{
+/** Cancelled requests whose thread is still inside the network layer: they end by
+    themselves, and the module waits for them when its statics are destroyed. */
+template <typename RequestType>
+class FinishingRequests
+{
+public:
+    static FinishingRequests& get()
+    {
+        static FinishingRequests instance;
+        return instance;
+    }
+
+    void adopt (std::unique_ptr<RequestType> request)
+    {
+        const juce::ScopedLock sl (lock);
+        requests.erase (std::remove_if (requests.begin(), requests.end(),
+                                        [] (const auto& r) { return ! r->isThreadRunning(); }),
+                        requests.end());
+        requests.push_back (std::move (request));
+    }
+
+    ~FinishingRequests()
+    {
+        const juce::ScopedLock sl (lock);
+        requests.clear(); // each waits for its thread
+    }
+
+private:
+    juce::CriticalSection lock;
+    std::vector<std::unique_ptr<RequestType>> requests;
+};
+} // namespace
+
+UpdateChecker::UpdateChecker (juce::AudioProcessor::WrapperType wrapperFormat, const juce::String& serviceAddress)
+    : request (std::make_unique<Request> (wrapperFormat, makeRequestUrl (serviceAddress)))
+{
+    if (serviceAddress.isNotEmpty() && makeRequestUrl (serviceAddress).isEmpty())
         juce::Logger::writeToLog ("Update check: refused service address " + serviceAddress);
 
-    startThread();
+    // Created before the thread starts, so that the wait at unload outlives every request.
+    FinishingRequests<Request>::get();
+    request->startThread();
 }
 
 UpdateChecker::~UpdateChecker()
 {
     // Asking the thread to exit before cancelling means a stream created after the
     // cancel is never connected.
-    signalThreadShouldExit();
-    cancel();
-    waitForThreadToExit (-1);
+    request->signalThreadShouldExit();
+    request->cancel();
 
-    const juce::ScopedLock sl (streamLock);
-    stream.reset();
+    // libcurl notices a cancel only when its current wait (up to about a second) ends.
+    if (! request->waitForThreadToExit (cancelWaitMs))
+        FinishingRequests<Request>::get().adopt (std::move (request));
+}
+
+juce::String UpdateChecker::createRequestBody() const
+{
+    return request->createRequestBody();
+}
+
+void UpdateChecker::cancel()
+{
+    request->cancel();
+}
+
+bool UpdateChecker::hasFinished() const
+{
+    return ! request->isThreadRunning();
 }
 
 juce::String UpdateChecker::getServiceAddress()
@@ -159,7 +260,7 @@ juce::String UpdateChecker::getDeviceId()
     return id;
 }
 
-juce::String UpdateChecker::createRequestBody() const
+juce::String UpdateChecker::Request::createRequestBody() const
 {
     auto* object = new juce::DynamicObject();
     const juce::var body (object);
@@ -175,7 +276,7 @@ juce::String UpdateChecker::createRequestBody() const
 }
 
 //==============================================================================
-void UpdateChecker::run()
+void UpdateChecker::Request::run()
 {
     if (requestUrl.isEmpty())
         return;
@@ -206,7 +307,7 @@ bool UpdateChecker::isRedirect (int status)
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
-int UpdateChecker::send (const juce::URL& url, juce::String& location)
+int UpdateChecker::Request::send (const juce::URL& url, juce::String& location)
 {
     {
         const juce::ScopedLock sl (streamLock);
@@ -250,22 +351,4 @@ int UpdateChecker::send (const juce::URL& url, juce::String& location)
     return status;
 }
 
-bool UpdateChecker::postDataSendProgress (juce::WebInputStream&, int, int)
-{
-    return ! threadShouldExit();
-}
-
-void UpdateChecker::cancel()
-{
-    const juce::ScopedLock sl (streamLock);
-
-    if (stream != nullptr)
-        stream->cancel();
-}
-
-void UpdateChecker::cancelStream()
-{
-    const juce::ScopedLock sl (streamLock);
-    stream.reset();
-}
 } // namespace tarsik

@@ -14,16 +14,17 @@ namespace tarsik
     the build setting TARSIK_UPDATE_SERVICE_ADDRESS, which is empty by default: with no
     address nothing is sent. Only https addresses are used, and plain http to the
     loopback host. */
-class UpdateChecker : private juce::Thread,
-                      private juce::WebInputStream::Listener
+class UpdateChecker
 {
 public:
     /** Starts the thread; `format` is the wrapper the instance was loaded as. */
     explicit UpdateChecker (juce::AudioProcessor::WrapperType format,
                             const juce::String& serviceAddress = getServiceAddress());
 
-    /** Cancels a pending request and waits for the thread to end. */
-    ~UpdateChecker() override;
+    /** Cancels a pending request and waits briefly for its thread. A thread still
+        blocked inside the network layer then finishes on its own; the loaded module
+        waits for it before it unloads. */
+    ~UpdateChecker();
 
     juce::String createRequestBody() const;
 
@@ -31,7 +32,7 @@ public:
     void cancel();
 
     /** Whether the request thread has finished. */
-    bool hasFinished() const { return ! isThreadRunning(); }
+    bool hasFinished() const;
 
     /** The configured service address (environment first, then the build setting). */
     static juce::String getServiceAddress();
@@ -55,19 +56,15 @@ public:
     static constexpr int connectionTimeoutMs = 3000;
     static constexpr int maxRedirects = 5;
 
+    /** How long the destructor waits for a cancelled request before handing it on. */
+    static constexpr int cancelWaitMs = 100;
+
 private:
-    void run() override;
-    int send (const juce::URL& url, juce::String& location);
-    bool postDataSendProgress (juce::WebInputStream&, int, int) override;
-    void cancelStream();
+    class Request;
+    std::unique_ptr<Request> request;
 
     static bool isUsableAddress (const juce::String& address);
     static bool isRedirect (int status);
-
-    const juce::AudioProcessor::WrapperType format;
-    const juce::URL requestUrl;
-    juce::CriticalSection streamLock;
-    std::unique_ptr<juce::WebInputStream> stream;
 
     JUCE_DECLARE_NON_COPYABLE (UpdateChecker)
 };

@@ -110,12 +110,13 @@ TEST (UpdateChecker, DestroyingDuringASilentRequestReturnsAtOnce)
 {
     StubHttpServer server (StubHttpServer::Mode::silent);
 
-    for (int i = 0; i < 3; ++i)
+    // At different points of the network layer's internal one-second waits.
+    for (int i = 0; i < 6; ++i)
     {
         auto checker = std::make_unique<UpdateChecker> (juce::AudioProcessor::wrapperType_VST3, server.getAddress());
         ASSERT_TRUE (server.waitForRequests ((size_t) i + 1, 10000));
-        juce::Thread::sleep (50);
-        EXPECT_LT (millisecondsToDestroy (checker), 500.0);
+        juce::Thread::sleep (20 + 170 * i);
+        EXPECT_LT (millisecondsToDestroy (checker), 300.0) << i;
     }
 }
 
