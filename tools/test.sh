@@ -22,3 +22,13 @@ if [ -z "${DISPLAY:-}" ] && command -v Xvfb >/dev/null; then
 fi
 
 ctest --test-dir "$build_dir" --output-on-failure -j "${ZORV_JOBS:-$(nproc)}" --timeout 900
+
+# The preset library is shared between host threads and the message thread: run its
+# tests once more under ThreadSanitizer.
+tsan_dir="${build_dir}-tsan"
+export CCACHE_BASEDIR="$PWD"
+cmake -S . -B "$tsan_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DZORV_SANITIZE=thread -DZORV_BUILD_BENCHMARKS=OFF
+cmake --build "$tsan_dir" -j "${ZORV_JOBS:-$(nproc)}" --target zorv_tests_framework_presets
+ZORV_BUILD_DIR="$PWD/$tsan_dir" ZORV_SOURCE_DIR="$PWD" TSAN_OPTIONS="halt_on_error=1" \
+    "$tsan_dir/tests/zorv_tests_framework_presets"
