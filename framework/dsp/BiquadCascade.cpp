@@ -16,7 +16,14 @@ double BiquadCascade::toDegrees (double r) { return r * 180.0 / pi; }
 void BiquadCascade::prepare (double newSampleRate, int type, double frequency, double q, double gainDb, bool useBandwidth)
 {
     for (auto* section : { &design, &sections[0], &sections[1] })
-        section->prepare (newSampleRate, type, frequency, q, gainDb, useBandwidth);
+    {
+        section->sampleRate = newSampleRate;
+        section->frequency = frequency;
+        section->q = q;
+        section->gainDb = gainDb;
+        section->type = type;
+        section->useBandwidth = useBandwidth;
+    }
 
     sampleRate = newSampleRate;
     setQ (q);
@@ -25,16 +32,17 @@ void BiquadCascade::prepare (double newSampleRate, int type, double frequency, d
 
 void BiquadCascade::setFrequency (double frequency)
 {
-    design.setFrequency (frequency);
-    sections[0].setFrequency (frequency);
-    sections[1].setFrequency (frequency);
+    design.frequency = frequency;
+    sections[0].frequency = frequency;
+    sections[1].frequency = frequency;
+    recalculate();
 }
 
 void BiquadCascade::setQ (double q)
 {
-    design.setQ (q);
-
     auto q0 = q, q1 = q;
+
+    design.q = q;
 
     if (isCascadeType())
     {
@@ -51,21 +59,55 @@ void BiquadCascade::setQ (double q)
         }
     }
 
-    sections[0].setQ (q0);
-    sections[1].setQ (q1);
+    sections[0].q = q0;
+    sections[1].q = q1;
+    recalculate();
 }
 
 void BiquadCascade::setGain (double gainDb)
 {
-    design.setGain (gainDb);
+    design.gainDb = gainDb;
     const auto sectionGain = isCascadeType() ? gainDb * 0.5 : gainDb;
-    sections[0].setGain (sectionGain);
-    sections[1].setGain (sectionGain);
+    sections[0].gainDb = sectionGain;
+    sections[1].gainDb = sectionGain;
+    recalculate();
 }
 
 void BiquadCascade::setType (int type)
 {
     prepare (sampleRate, type, design.getFrequency(), design.getQ(), design.getGain(), design.getBandwidthMode());
+}
+
+void BiquadCascade::recalculate()
+{
+    design.calculateCoefficients();
+
+    auto refresh = [] (BiquadSection& section, const BiquadSection& like)
+    {
+        if (section.hasSameSettings (like))
+        {
+            section.copyCoefficientsFrom (like);
+            section.shareCachesFrom (like);
+        }
+        else
+        {
+            section.shareCachesFrom (like);
+            section.calculateCoefficients();
+        }
+    };
+
+    refresh (sections[0], design);
+
+    if (sections[1].hasSameSettings (sections[0]))
+        refresh (sections[1], sections[0]);
+    else
+        refresh (sections[1], design);
+}
+
+void BiquadCascade::reset() noexcept
+{
+    sections[0].reset();
+    sections[1].reset();
 }
 
 double BiquadCascade::getMagnitudeForFrequency (double frequency) const
@@ -78,5 +120,20 @@ bool BiquadCascade::isCascadeType() const noexcept
 {
     const auto t = design.getType();
     return t == BiquadType::lowPass || t == BiquadType::highPass || t == BiquadType::bandPass || t == BiquadType::notch;
+}
+
+bool BiquadCascade::hasSameSettings (const BiquadCascade& other) const noexcept
+{
+    return design.hasSameSettings (other.design)
+        && sections[0].hasSameSettings (other.sections[0])
+        && sections[1].hasSameSettings (other.sections[1]);
+}
+
+void BiquadCascade::copySettingsFrom (const BiquadCascade& other) noexcept
+{
+    design.copySettingsFrom (other.design);
+    sections[0].copySettingsFrom (other.sections[0]);
+    sections[1].copySettingsFrom (other.sections[1]);
+    sampleRate = other.sampleRate;
 }
 } // namespace tarsik

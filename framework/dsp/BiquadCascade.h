@@ -27,6 +27,9 @@ public:
         return isCascadeType() ? sections[1].processSample (y) : y;
     }
 
+    /** Clears the histories of both processing sections. */
+    void reset() noexcept;
+
     double getMagnitudeForFrequency (double frequency) const;
 
     bool isCascadeType() const noexcept;
@@ -37,6 +40,19 @@ public:
     double getGain() const noexcept { return design.getGain(); }
     bool getBandwidthMode() const noexcept { return design.getBandwidthMode(); }
 
+    /** True when all three sections have the settings of the other cascade's. */
+    bool hasSameSettings (const BiquadCascade& other) const noexcept;
+
+    /** Takes the settings and coefficients of another cascade; the histories stay. */
+    void copySettingsFrom (const BiquadCascade& other) noexcept;
+
+    /** Takes only the coefficients of the other cascade's processing sections. */
+    void copyProcessingCoefficientsFrom (const BiquadCascade& other) noexcept
+    {
+        sections[0].copyCoefficientsFrom (other.sections[0]);
+        sections[1].copyCoefficientsFrom (other.sections[1]);
+    }
+
     static double sectionQForAngle (double radians);
     static double toRadians (double degrees);
     static double toDegrees (double radians);
@@ -44,5 +60,9 @@ public:
     std::array<BiquadSection, 2> sections;
     BiquadSection design;
     double sampleRate = 44100.0;
+
+private:
+    /** Recalculates all three sections, computing each distinct setting only once. */
+    void recalculate();
 };
 } // namespace tarsik

@@ -1,13 +1,26 @@
 #include "framework/dsp/BiquadSection.h"
 
-#include <cmath>
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 namespace tarsik
 {
 namespace
 {
 constexpr double pi = 3.141592653589793;
+
+// Highest design frequency, as a fraction of the sample rate.
+constexpr double maximumFrequencyRatio = 0.49;
+
+bool sameBits (double a, double b) noexcept
+{
+    std::uint64_t x, y;
+    std::memcpy (&x, &a, sizeof (x));
+    std::memcpy (&y, &b, sizeof (y));
+    return x == y;
 }
+} // namespace
 
 void BiquadSection::prepare (double newSampleRate, int newType, double newFrequency, double newQ,
                              double newGainDb, bool shouldUseBandwidth)
@@ -30,9 +43,19 @@ void BiquadSection::setBandwidthMode (bool v) { useBandwidth = v; calculateCoeff
 
 void BiquadSection::calculateCoefficients()
 {
-    const auto w0 = 2.0 * pi * frequency / sampleRate;
-    const auto sn = std::sin (w0);
-    const auto cs = std::cos (w0);
+    if (! (sameBits (angle.frequency, frequency) && sameBits (angle.sampleRate, sampleRate)))
+    {
+        const auto designFrequency = std::min (frequency, maximumFrequencyRatio * sampleRate);
+        angle.frequency = frequency;
+        angle.sampleRate = sampleRate;
+        angle.w0 = 2.0 * pi * designFrequency / sampleRate;
+        angle.sn = std::sin (angle.w0);
+        angle.cs = std::cos (angle.w0);
+    }
+
+    const auto w0 = angle.w0;
+    const auto sn = angle.sn;
+    const auto cs = angle.cs;
 
     const auto alpha = useBandwidth ? sn * std::sinh (std::log (2.0) / 2.0 * q * w0 / sn)
                                     : sn / (2.0 * q);
@@ -52,31 +75,42 @@ void BiquadSection::calculateCoefficients()
         case BiquadType::lowShelf:
         case BiquadType::highShelf:
         {
-            const auto A = std::pow (10.0, gainDb / 40.0);
-            const auto t = std::sqrt (A) * sn / q;
+            if (! sameBits (power.gainDb, gainDb))
+            {
+                power.gainDb = gainDb;
+                power.a = std::pow (10.0, gainDb / 40.0);
+            }
+
+            const auto A = power.a;
 
             if (type == BiquadType::peak)
             {
                 nb0 = 1 + alpha * A;  nb1 = -2 * cs;  nb2 = 1 - alpha * A;
                 na0 = 1 + alpha / A;  na1 = -2 * cs;  na2 = 1 - alpha / A;
             }
-            else if (type == BiquadType::lowShelf)
-            {
-                nb0 = A * ((A + 1) - (A - 1) * cs + t);
-                nb1 = 2 * A * ((A - 1) - (A + 1) * cs);
-                nb2 = A * ((A + 1) - (A - 1) * cs - t);
-                na0 = (A + 1) + (A - 1) * cs + t;
-                na1 = -2 * ((A - 1) + (A + 1) * cs);
-                na2 = (A + 1) + (A - 1) * cs - t;
-            }
             else
             {
-                nb0 = A * ((A + 1) + (A - 1) * cs + t);
-                nb1 = -2 * A * ((A - 1) + (A + 1) * cs);
-                nb2 = A * ((A + 1) + (A - 1) * cs - t);
-                na0 = (A + 1) - (A - 1) * cs + t;
-                na1 = 2 * ((A - 1) - (A + 1) * cs);
-                na2 = (A + 1) - (A - 1) * cs - t;
+                // The shelf term 2·sqrt(A)·alpha, taken from q directly (in bandwidth mode too).
+                const auto t = std::sqrt (A) * sn / q;
+
+                if (type == BiquadType::lowShelf)
+                {
+                    nb0 = A * ((A + 1) - (A - 1) * cs + t);
+                    nb1 = 2 * A * ((A - 1) - (A + 1) * cs);
+                    nb2 = A * ((A + 1) - (A - 1) * cs - t);
+                    na0 = (A + 1) + (A - 1) * cs + t;
+                    na1 = -2 * ((A - 1) + (A + 1) * cs);
+                    na2 = (A + 1) + (A - 1) * cs - t;
+                }
+                else
+                {
+                    nb0 = A * ((A + 1) + (A - 1) * cs + t);
+                    nb1 = -2 * A * ((A - 1) + (A + 1) * cs);
+                    nb2 = A * ((A + 1) + (A - 1) * cs - t);
+                    na0 = (A + 1) - (A - 1) * cs + t;
+                    na1 = 2 * ((A - 1) - (A + 1) * cs);
+                    na2 = (A + 1) - (A - 1) * cs - t;
+                }
             }
             break;
         }
@@ -103,5 +137,34 @@ double BiquadSection::getMagnitudeForFrequency (double f) const
     const auto magnitude = std::sqrt (numerator / denominator);
 
     return std::isnan (magnitude) ? 0.0 : magnitude;
+}
+
+bool BiquadSection::hasSameSettings (const BiquadSection& other) const noexcept
+{
+    return type == other.type
+        && useBandwidth == other.useBandwidth
+        && sameBits (frequency, other.frequency)
+        && sameBits (sampleRate, other.sampleRate)
+        && sameBits (q, other.q)
+        && sameBits (gainDb, other.gainDb);
+}
+
+void BiquadSection::copySettingsFrom (const BiquadSection& other) noexcept
+{
+    copyCoefficientsFrom (other);
+    type = other.type;
+    frequency = other.frequency;
+    sampleRate = other.sampleRate;
+    q = other.q;
+    gainDb = other.gainDb;
+    useBandwidth = other.useBandwidth;
+    angle = other.angle;
+    power = other.power;
+}
+
+void BiquadSection::shareCachesFrom (const BiquadSection& other) noexcept
+{
+    angle = other.angle;
+    power = other.power;
 }
 } // namespace tarsik

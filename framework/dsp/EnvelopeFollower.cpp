@@ -79,6 +79,11 @@ double EnvelopeFollower::process (double x) noexcept
     if (clampInput)
         x = juce::jlimit (0.0, 1.001, x);
 
+    // A sample that is not finite carries no level; letting it through would leave the
+    // envelope (and the window sums) not finite for good.
+    if (! std::isfinite (x))
+        x = 0.0;
+
     if (detectorMode == mean || detectorMode == rms)
     {
         if (++samplesSinceResum > resumPeriod)
