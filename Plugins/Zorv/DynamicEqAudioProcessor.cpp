@@ -260,51 +260,43 @@ void applyModulatedSetting (BiquadCascade& filter, int destination, double value
     }
 }
 
-/** Moves one setting of the left and right filters. Coefficients are recalculated only
-    when the value differs from the one the filter already has; when both filters share
-    all other settings, the right filter takes the left one's coefficients instead of
-    computing them again, and its design section is brought up to date at the end. */
-class ChannelModulation
+/** Gives the left and right filters one value of the modulated setting, recalculating
+    only what changed; when the right filter shares all the left one's settings it takes
+    the left one's results instead of computing them again. */
+void applyToChannelFilters (BiquadCascade& left, BiquadCascade& right, bool shared, int destination, double value)
 {
-public:
-    ChannelModulation (BiquadCascade& l, BiquadCascade& r, int dest)
-        : left (l), right (r), destination (dest), shared (r.hasSameSettings (l)) {}
-
-    ~ChannelModulation()
+    if (! sameBits (value, modulatedSetting (left, destination)))
     {
-        if (shared && leftChanged)
+        applyModulatedSetting (left, destination, value);
+        if (shared)
             right.copySettingsFrom (left);
     }
 
-    void apply (double value)
+    if (! shared && ! sameBits (value, modulatedSetting (right, destination)))
+        applyModulatedSetting (right, destination, value);
+}
+
+BiquadCascade::Setting sweptSetting (int destination) noexcept
+{
+    switch (destination)
     {
-        if (! sameBits (value, modulatedSetting (left, destination)))
-        {
-            applyModulatedSetting (left, destination, value);
-            leftChanged = true;
-            rightStale = true;
-        }
-
-        if (! shared && ! sameBits (value, modulatedSetting (right, destination)))
-            applyModulatedSetting (right, destination, value);
+        case ModDestination::frequency: return BiquadCascade::Setting::frequency;
+        case ModDestination::q:         return BiquadCascade::Setting::q;
+        default:                        return BiquadCascade::Setting::gain;
     }
+}
 
-    /** Call before the right filter processes a sample. */
-    void updateRight() noexcept
+/** Per-sample coefficients of a cascade's processing sections over one run of samples. */
+struct SweptCoefficients
+{
+    BiquadCoefficients section0[BiquadCascade::maxValues];
+    BiquadCoefficients section1[BiquadCascade::maxValues];
+
+    float process (BiquadCascade& filter, bool fourthOrder, int i, float x) const noexcept
     {
-        if (shared && rightStale)
-        {
-            right.copyProcessingCoefficientsFrom (left);
-            rightStale = false;
-        }
+        const auto y = filter.sections[0].processSample ((double) x, section0[i]);
+        return (float) (fourthOrder ? filter.sections[1].processSample (y, section1[i]) : y);
     }
-
-private:
-    BiquadCascade& left;
-    BiquadCascade& right;
-    const int destination;
-    const bool shared;
-    bool leftChanged = false, rightStale = false;
 };
 
 float filterSample (BiquadCascade& filter, float x) noexcept
@@ -402,91 +394,125 @@ void DynamicEqAudioProcessor::processEqualiser (float* left, float* right, const
     const auto floor = destination == ModDestination::frequency ? 20.0f : destination == ModDestination::q ? 0.1f : 0.0f;
     const auto ceiling = destination == ModDestination::frequency ? 20000.0f : destination == ModDestination::q ? 15.0f : 18.0f;
     const auto minimum = destination == ModDestination::gain ? base * fraction : (base - floor) * fraction;
+
+    // At a minimum of 100 % the filters sit at the design values whatever the envelope.
     const auto atDesignValue = fraction == 1.0f;
+    const auto sweeps = modulates && ! atDesignValue;
 
     const auto routing = stereo && midSideMode >= MidSideMode::mid && midSideMode <= MidSideMode::right
                              ? midSideMode : -1;
+    const auto shared = filterRight.hasSameSettings (filterLeft);
 
-    ChannelModulation modulation (filterLeft, filterRight, destination);
+    // The envelope never depends on the filtered signal, so the modulated values of a run
+    // of samples are found first and their coefficients computed together.
+    constexpr auto runLength = BiquadCascade::maxValues;
+    double values[runLength];
+    SweptCoefficients leftCoefficients, rightCoefficients;
 
-    for (int i = 0; i < numSamples; ++i)
+    for (int start = 0; start < numSamples; start += runLength)
     {
-        auto l = left[i];
-        auto r = stereo ? right[i] : 0.0f;
+        const auto n = juce::jmin (runLength, numSamples - start);
+        auto* l = left + start;
+        auto* r = stereo ? right + start : nullptr;
+        const auto* sc = sidechain != nullptr ? sidechain + start : nullptr;
 
-        float x;
-        if (sidechainEnabled)
-            x = sidechain != nullptr ? sidechain[i] : 0.0f;
-        else if (stereo)
-            x = std::abs (l) > std::abs (r) ? l : r;
-        else
-            x = l;
-
-        if (modFilterEnabled)
-            x = filterSample (modulatorFilter, x);
-
-        x = x * makeupGain;
-
-        auto env = (float) envelopeFollower.process ((double) x);
-
-        if (settings.inverse)
+        for (int i = 0; i < n; ++i)
         {
-            const auto t = 1.0f - env;
-            env = t * t * t;
-        }
-
-        if (modulates)
-        {
-            if (atDesignValue)
-            {
-                modulation.apply (designValue);
-            }
+            float x;
+            if (sidechainEnabled)
+                x = sc != nullptr ? sc[i] : 0.0f;
+            else if (stereo)
+                x = std::abs (l[i]) > std::abs (r[i]) ? l[i] : r[i];
             else
+                x = l[i];
+
+            if (modFilterEnabled)
+                x = filterSample (modulatorFilter, x);
+
+            x = x * makeupGain;
+
+            auto env = (float) envelopeFollower.process ((double) x);
+
+            if (settings.inverse)
             {
-                auto v = juce::jlimit (floor, ceiling, minimum + (base - minimum) * env);
-                if (negativeGain)
-                    v = -v;
-                modulation.apply ((double) v);
+                const auto t = 1.0f - env;
+                env = t * t * t;
             }
+
+            auto v = juce::jlimit (floor, ceiling, minimum + (base - minimum) * env);
+            if (negativeGain)
+                v = -v;
+            values[i] = (double) v;
         }
+
+        if (modulates && ! sweeps)
+            applyToChannelFilters (filterLeft, filterRight, shared, destination, designValue);
+
+        if (sweeps)
+        {
+            const auto setting = sweptSetting (destination);
+            filterLeft.coefficientsForValues (setting, values, n, leftCoefficients.section0, leftCoefficients.section1);
+            if (! shared)
+                filterRight.coefficientsForValues (setting, values, n, rightCoefficients.section0, rightCoefficients.section1);
+        }
+
+        const auto& rightSweep = shared ? leftCoefficients : rightCoefficients;
+        const auto leftFourthOrder = filterLeft.isCascadeType(), rightFourthOrder = filterRight.isCascadeType();
+        auto filterL = [&] (int i, float x)
+        {
+            return sweeps ? leftCoefficients.process (filterLeft, leftFourthOrder, i, x) : filterSample (filterLeft, x);
+        };
+        auto filterR = [&] (int i, float x)
+        {
+            return sweeps ? rightSweep.process (filterRight, rightFourthOrder, i, x) : filterSample (filterRight, x);
+        };
 
         switch (routing)
         {
             case MidSideMode::all:
-                modulation.updateRight();
-                left[i] = filterSample (filterLeft, l) * out;
-                right[i] = filterSample (filterRight, r) * out;
+                for (int i = 0; i < n; ++i)
+                {
+                    l[i] = filterL (i, l[i]) * out;
+                    r[i] = filterR (i, r[i]) * out;
+                }
                 break;
 
             case MidSideMode::left:
-                left[i] = filterSample (filterLeft, l) * out;
+                for (int i = 0; i < n; ++i)
+                    l[i] = filterL (i, l[i]) * out;
                 break;
 
             case MidSideMode::right:
-                modulation.updateRight();
-                right[i] = filterSample (filterRight, r) * out;
+                for (int i = 0; i < n; ++i)
+                    r[i] = filterR (i, r[i]) * out;
                 break;
 
             case MidSideMode::mid:
             case MidSideMode::side:
-            {
-                auto mid = (l + r) * 0.5f;
-                auto side = (l - r) * 0.5f;
+                for (int i = 0; i < n; ++i)
+                {
+                    auto mid = (l[i] + r[i]) * 0.5f;
+                    auto side = (l[i] - r[i]) * 0.5f;
 
-                if (routing == MidSideMode::mid)
-                    mid = filterSample (filterLeft, mid) * out;
-                else
-                    side = filterSample (filterLeft, side) * out;
+                    if (routing == MidSideMode::mid)
+                        mid = filterL (i, mid) * out;
+                    else
+                        side = filterL (i, side) * out;
 
-                left[i] = mid + side;
-                right[i] = mid - side;
+                    l[i] = mid + side;
+                    r[i] = mid - side;
+                }
                 break;
-            }
 
             default:
-                left[i] = filterSample (filterLeft, l) * out;
+                for (int i = 0; i < n; ++i)
+                    l[i] = filterL (i, l[i]) * out;
                 break;
         }
+
+        // Leave the filters with the settings of the run's last sample.
+        if (sweeps)
+            applyToChannelFilters (filterLeft, filterRight, shared, destination, values[n - 1]);
     }
 }
 

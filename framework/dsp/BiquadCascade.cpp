@@ -1,5 +1,8 @@
 #include "framework/dsp/BiquadCascade.h"
 
+#include <juce_core/juce_core.h>
+
+#include <algorithm>
 #include <cmath>
 
 namespace tarsik
@@ -38,29 +41,32 @@ void BiquadCascade::setFrequency (double frequency)
     recalculate();
 }
 
+void BiquadCascade::splitQ (double q, bool fourthOrder, double& q0, double& q1) noexcept
+{
+    q0 = q;
+    q1 = q;
+
+    if (! fourthOrder)
+        return;
+
+    if (q < 0.5)
+    {
+        // Below 0.5 the arccosine is undefined.
+        q0 = 0.7071067811865476;
+        q1 = std::sqrt (2.0) * q;
+    }
+    else
+    {
+        const auto theta = 0.5 * toDegrees (std::acos (1.0 / (2.0 * q)));
+        q0 = sectionQForAngle (toRadians (45.0 - theta));
+        q1 = sectionQForAngle (toRadians (45.0 + theta));
+    }
+}
+
 void BiquadCascade::setQ (double q)
 {
-    auto q0 = q, q1 = q;
-
     design.q = q;
-
-    if (isCascadeType())
-    {
-        if (q < 0.5)
-        {
-            q0 = 0.7071067811865476;
-            q1 = std::sqrt (2.0) * q;
-        }
-        else
-        {
-            const auto theta = 0.5 * toDegrees (std::acos (1.0 / (2.0 * q)));
-            q0 = sectionQForAngle (toRadians (45.0 - theta));
-            q1 = sectionQForAngle (toRadians (45.0 + theta));
-        }
-    }
-
-    sections[0].q = q0;
-    sections[1].q = q1;
+    splitQ (q, isCascadeType(), sections[0].q, sections[1].q);
     recalculate();
 }
 
@@ -104,6 +110,64 @@ void BiquadCascade::recalculate()
         refresh (sections[1], design);
 }
 
+void BiquadCascade::coefficientsForValues (Setting setting, const double* values, int numValues,
+                                           BiquadCoefficients* section0, BiquadCoefficients* section1) const noexcept
+{
+    jassert (numValues <= maxValues);
+    numValues = std::min (numValues, maxValues);
+
+    const auto fourthOrder = isCascadeType();
+    const auto numSections = fourthOrder ? 2 : 1;
+
+    BiquadSection::Angle angles[maxValues];
+    double sectionQs[2][maxValues];
+
+    if (setting == Setting::q)
+        for (int i = 0; i < numValues; ++i)
+            splitQ (values[i], fourthOrder, sectionQs[0][i], sectionQs[1][i]);
+
+    for (int k = 0; k < numSections; ++k)
+    {
+        const auto& s = sections[(size_t) k];
+        auto* out = k == 0 ? section0 : section1;
+        const auto gainFactor = BiquadSection::usesGain (s.type) ? s.currentGainFactor() : 1.0;
+
+        switch (setting)
+        {
+            case Setting::frequency:
+                if (k == 0 || s.sampleRate != sections[0].sampleRate)
+                    for (int i = 0; i < numValues; ++i)
+                        angles[i] = BiquadSection::angleFor (values[i], s.sampleRate);
+
+                for (int i = 0; i < numValues; ++i)
+                    out[i] = BiquadSection::coefficientsFor (s.type, angles[i], s.q, gainFactor, s.useBandwidth);
+                break;
+
+            case Setting::q:
+            {
+                const auto angle = s.currentAngle();
+                for (int i = 0; i < numValues; ++i)
+                    out[i] = BiquadSection::coefficientsFor (s.type, angle, sectionQs[k][i], gainFactor, s.useBandwidth);
+                break;
+            }
+
+            case Setting::gain:
+            {
+                const auto angle = s.currentAngle();
+                const auto usesGain = BiquadSection::usesGain (s.type);
+                for (int i = 0; i < numValues; ++i)
+                {
+                    const auto sectionGain = fourthOrder ? values[i] * 0.5 : values[i];
+                    out[i] = BiquadSection::coefficientsFor (s.type, angle, s.q,
+                                                             usesGain ? BiquadSection::gainFactorFor (sectionGain) : 1.0,
+                                                             s.useBandwidth);
+                }
+                break;
+            }
+        }
+    }
+}
+
 void BiquadCascade::reset() noexcept
 {
     sections[0].reset();
@@ -114,12 +178,6 @@ double BiquadCascade::getMagnitudeForFrequency (double frequency) const
 {
     const auto m0 = sections[0].getMagnitudeForFrequency (frequency);
     return isCascadeType() ? m0 * sections[1].getMagnitudeForFrequency (frequency) : m0;
-}
-
-bool BiquadCascade::isCascadeType() const noexcept
-{
-    const auto t = design.getType();
-    return t == BiquadType::lowPass || t == BiquadType::highPass || t == BiquadType::bandPass || t == BiquadType::notch;
 }
 
 bool BiquadCascade::hasSameSettings (const BiquadCascade& other) const noexcept

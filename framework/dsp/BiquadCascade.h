@@ -32,7 +32,11 @@ public:
 
     double getMagnitudeForFrequency (double frequency) const;
 
-    bool isCascadeType() const noexcept;
+    bool isCascadeType() const noexcept
+    {
+        const auto t = design.getType();
+        return t == BiquadType::lowPass || t == BiquadType::highPass || t == BiquadType::bandPass || t == BiquadType::notch;
+    }
 
     int getType() const noexcept { return design.getType(); }
     double getFrequency() const noexcept { return design.getFrequency(); }
@@ -52,6 +56,22 @@ public:
         sections[0].copyCoefficientsFrom (other.sections[0]);
         sections[1].copyCoefficientsFrom (other.sections[1]);
     }
+
+    /** The settings that a run of values can sweep. */
+    enum class Setting { frequency, q, gain };
+
+    /** The most values `coefficientsForValues` takes at once. */
+    static constexpr int maxValues = 64;
+
+    /** The coefficients that the processing sections would have after `setFrequency`,
+        `setQ` or `setGain` with each of the values in turn, computed without changing the
+        cascade and without the values waiting for each other. `section1` is filled only
+        for the fourth-order types. At most `maxValues` values. */
+    void coefficientsForValues (Setting setting, const double* values, int numValues,
+                                BiquadCoefficients* section0, BiquadCoefficients* section1) const noexcept;
+
+    /** The Qs of the two processing sections for a cascade Q. */
+    static void splitQ (double q, bool fourthOrder, double& q0, double& q1) noexcept;
 
     static double sectionQForAngle (double radians);
     static double toRadians (double degrees);

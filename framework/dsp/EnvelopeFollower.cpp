@@ -112,6 +112,18 @@ double EnvelopeFollower::process (double x) noexcept
             x = runningSum > 0.0 ? std::sqrt (runningSum / windowSize) : 0.0;
     }
 
+    if (holdSamples <= 0)
+    {
+        // Without a hold both directions are one step; choosing the coefficient rather
+        // than the branch keeps a signal that keeps turning from costing mispredictions.
+        const auto rising = x >= envelope;
+        const auto coefficient = rising ? attackCoefficient : releaseCoefficient;
+        holdCounter = rising ? 0 : holdCounter;
+        envelope = coefficient != 0.0 ? (envelope - x) * coefficient + x : x;
+        isHolding = false;
+        return envelope;
+    }
+
     if (x >= envelope)
     {
         holdCounter = 0;
