@@ -122,13 +122,24 @@ juce::String decimalText (float value, int decimals, const juce::String& suffix)
 
     return juce::String (juce::roundToInt (value)) + suffix;
 }
+
+// Reads a choice's own text back as its index, so that shown texts round-trip;
+// any other text is read as a number.
+TarsikProcessor::TextToValue choiceTextToValue (const juce::StringArray& choices)
+{
+    return [choices] (const juce::String& text)
+    {
+        const auto index = choices.indexOf (text.trim(), true);
+        return index >= 0 ? (float) index : text.getFloatValue();
+    };
+}
 } // namespace
 
 void TarsikProcessor::addChoiceParameter (const juce::String& id, const juce::String& name,
                                           const juce::StringArray& choices, int defaultIndex)
 {
     addParameter (id, name, { 0.0f, (float) (choices.size() - 1), 0.0f, 1.0f }, (float) defaultIndex,
-                  [choices] (float v) { return choices[juce::roundToInt (v)]; }, {}, true);
+                  [choices] (float v) { return choices[juce::roundToInt (v)]; }, choiceTextToValue (choices), true);
 }
 
 void TarsikProcessor::addSkewedFloatParameter (const juce::String& id, const juce::String& name,
@@ -159,7 +170,7 @@ void TarsikProcessor::addBoolParameter (const juce::String& id, const juce::Stri
 {
     addParameter (id, name, { 0.0f, 1.0f, 0.0f, 1.0f }, defaultValue ? 1.0f : 0.0f,
                   [offText, onText] (float v) { return juce::roundToInt (v) != 0 ? onText : offText; },
-                  {}, listen);
+                  choiceTextToValue ({ offText, onText }), listen);
 }
 
 bool TarsikProcessor::getBoolParameterValue (const juce::String& id) const
@@ -170,10 +181,10 @@ bool TarsikProcessor::getBoolParameterValue (const juce::String& id) const
     return false;
 }
 
-juce::dsp::ProcessSpec TarsikProcessor::getProcessSpec (double sampleRate, int blockSize) const
+juce::dsp::ProcessSpec TarsikProcessor::getProcessSpec (double sampleRate, int maximumBlockSize) const
 {
     const auto* output = getBus (false, 0);
-    return { sampleRate, (juce::uint32) blockSize,
+    return { sampleRate, (juce::uint32) maximumBlockSize,
              (juce::uint32) (output != nullptr ? output->getNumberOfChannels() : 0) };
 }
 

@@ -88,7 +88,7 @@ public:
     const juce::StringArray& getListenedParameterIds() const noexcept { return listenedParameterIds; }
 
     bool getBoolParameterValue (const juce::String& id) const;
-    juce::dsp::ProcessSpec getProcessSpec (double sampleRate, int blockSize) const;
+    juce::dsp::ProcessSpec getProcessSpec (double sampleRate, int maximumBlockSize) const;
 
     /** The clock of the program-change pause after a state restore (milliseconds,
         wrapping 32-bit); replaceable for tests. */

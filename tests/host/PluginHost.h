@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <memory>
+#include <ostream>
 
 namespace zorv::host
 {
@@ -14,6 +15,11 @@ enum class Format
 };
 
 juce::String toString (Format format);
+
+inline void PrintTo (Format format, std::ostream* os)
+{
+    *os << toString (format);
+}
 
 struct ParameterInfo
 {
