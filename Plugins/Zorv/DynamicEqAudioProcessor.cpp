@@ -1,8 +1,5 @@
 #include "Plugins/Zorv/DynamicEqAudioProcessor.h"
 
-#include <cstdint>
-#include <cstring>
-
 using namespace tarsik;
 
 DynamicEqAudioProcessor::DynamicEqAudioProcessor()
@@ -232,13 +229,6 @@ bool DynamicEqAudioProcessor::hasEditor() const
 //==============================================================================
 namespace
 {
-bool sameBits (double a, double b) noexcept
-{
-    std::uint64_t x, y;
-    std::memcpy (&x, &a, sizeof (x));
-    std::memcpy (&y, &b, sizeof (y));
-    return x == y;
-}
 
 double modulatedSetting (const BiquadCascade& filter, int destination) noexcept
 {

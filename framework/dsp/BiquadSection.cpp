@@ -1,22 +1,9 @@
 #include "framework/dsp/BiquadSection.h"
 
 #include <algorithm>
-#include <cstdint>
-#include <cstring>
 
 namespace tarsik
 {
-namespace
-{
-bool sameBits (double a, double b) noexcept
-{
-    std::uint64_t x, y;
-    std::memcpy (&x, &a, sizeof (x));
-    std::memcpy (&y, &b, sizeof (y));
-    return x == y;
-}
-} // namespace
-
 void BiquadSection::prepare (double newSampleRate, int newType, double newFrequency, double newQ,
                              double newGainDb, bool shouldUseBandwidth)
 {

@@ -2,9 +2,20 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace tarsik
 {
+/** True when two doubles have the same bits (so -0 differs from 0, and a NaN can equal itself). */
+inline bool sameBits (double a, double b) noexcept
+{
+    std::uint64_t x, y;
+    std::memcpy (&x, &a, sizeof (x));
+    std::memcpy (&y, &b, sizeof (y));
+    return x == y;
+}
+
 /** The responses a biquad section can take. */
 struct BiquadType
 {
