@@ -292,7 +292,7 @@ INSTANTIATE_TEST_SUITE_P (Processor, BusLayouts, ::testing::Values (
     LayoutCase { "5.1", CS::create5point1(), CS::create5point1(), CS::mono(), false },
     LayoutCase { "disabled main", CS::disabled(), CS::disabled(), CS::mono(), false },
     LayoutCase { "two discrete channels against stereo", CS::discreteChannels (2), CS::stereo(), CS::mono(), false }),
-    [] (const auto& info) { return juce::String (info.param.description).retainCharacters ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789").toStdString(); });
+    [] (const auto& testInfo) { return juce::String (testInfo.param.description).retainCharacters ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789").toStdString(); });
 
 TEST (Processor, BusesAreNamedAndLaidOutByDefault)
 {
