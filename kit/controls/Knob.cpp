@@ -249,15 +249,19 @@ RangeKnob::RangeKnob (const juce::String& name, const juce::String& minParameter
         updateValueLabel();
     };
 
+    // A two-value slider reports drag changes asynchronously, so the last of them may arrive
+    // after the drag ended: the dragged thumb's final value goes out before its gesture ends.
     slider.onDragEnd = [this]
     {
         if (draggedThumb == 1)
         {
+            minAttachment->setValueAsPartOfGesture ((float) slider.getMinValue());
             minAttachment->endGesture();
             maxAttachment->setValueAsCompleteGesture ((float) slider.getMaxValue());
         }
         else if (draggedThumb == 2)
         {
+            maxAttachment->setValueAsPartOfGesture ((float) slider.getMaxValue());
             maxAttachment->endGesture();
             minAttachment->setValueAsCompleteGesture ((float) slider.getMinValue());
         }
