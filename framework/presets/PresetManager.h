@@ -3,8 +3,12 @@
 #include "framework/presets/PresetInfo.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
+#include <atomic>
 #include <functional>
+#include <memory>
+#include <utility>
 
 namespace tovi
 {
@@ -15,35 +19,151 @@ namespace tarsik
 {
 class TarsikProcessor;
 
-/** The preset library of a processor. This first form knows no preset files: it keeps
-    the initial state and reports an empty list; scanning, loading and saving follow. */
+/** Orders the children of a preset folder: "Initial Patch" first, then presets by name,
+    then sub-folders by folder name (case-sensitive). */
+struct PresetSorter
+{
+    static int compareElements (juce::ValueTree first, juce::ValueTree second);
+};
+
+/** The preset library of a processor: the factory and user preset folders scanned into
+    one tree and one flat list, loading, saving and the preset menu.
+
+    Host threads may load presets and read the list while the message thread saves and
+    rescans: the list, tree and current preset sit behind a lock of the manager's own,
+    which is taken last (after the processing lock and the parameter state's lock) and
+    never held while a hook, the state or a listener is called. Listener calls and toasts
+    always run on the message thread; from other threads they are posted there. */
 class PresetManager
 {
 public:
+    struct PresetSaveRequest
+    {
+        juce::String name, author, description, categories;
+    };
+
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+        virtual void presetSaved (PresetInfo) {}
+        virtual void presetLoaded (PresetInfo) {}
+    };
+
     PresetManager (TarsikProcessor& processor,
                    std::function<void (juce::ValueTree)>* stateLoadCallback,
                    tovi::ToastManager* toastManager);
+    ~PresetManager();
 
-    /** Records the processor's state as the initial patch. */
-    void captureInitialState();
+    //==============================================================================
+    /** (user root, factory root) for a product; empty texts when the system reports no folder. */
+    static std::pair<juce::String, juce::String> getPresetFolders (const juce::String& productName);
+    static juce::String getStateType (const juce::String& productName);
 
+    void rescanPresets();
+    juce::ValueTree scanPresetFolder (const juce::File& root, const juce::String& rootName);
+    static void sortPresetFolder (juce::ValueTree folder);
+    void indexPresets (juce::ValueTree tree);
+
+    juce::ValueTree getPresetTree() const;
     int getNumPresets() const;
-    PresetInfo getCurrentPreset() const;
-    int getCurrentPresetIndex() const;
-    PresetInfo getPresetByIndex (int index) const;
+    juce::Array<PresetInfo> getPresets() const;
+    juce::String getUserRoot() const { return userRoot; }
+    juce::String getFactoryRoot() const { return factoryRoot; }
+
+    //==============================================================================
     bool loadPreset (int index);
+    bool loadPreviousPreset();
+    bool loadNextPreset();
+    bool loadRandomPreset();
     void setCurrentPresetByPath (const juce::String& path);
 
-    const juce::XmlElement* getInitialState() const noexcept { return initialState.get(); }
+    PresetInfo getPresetByIndex (int index) const;
+    PresetInfo getCurrentPreset() const;
+    PresetInfo getInitialPreset() const;
+    int getCurrentPresetIndex() const;
+    juce::StringArray getAllCategories() const;
+    bool presetExists (const juce::String& name) const;
+    bool userPresetExists (const juce::String& name) const;
+    bool factoryPresetExists (const juce::String& name) const;
 
-    bool factoryPresetsFound = false;
+    void savePreset (PresetSaveRequest request);
+    std::unique_ptr<juce::XmlElement> createPresetXml (const juce::String& name, const juce::String& description,
+                                                       const juce::String& categories, const juce::String& author);
+    bool ensureUserPresetFolder();
+    void captureInitialState();
+
+    //==============================================================================
+    juce::PopupMenu getPresetMenu() const;
+    juce::PopupMenu addFolderToMenu (const juce::ValueTree& folder) const;
+
+    //==============================================================================
+    void savePresetAs (const juce::String& name, const juce::String& description,
+                       const juce::String& categories, const juce::String& author);
+    std::unique_ptr<juce::FileChooser> launchSaveChooser (const juce::File& startingFile) const;
+    /** Completion of the save dialog: writes the preset text to the chosen file (none: nothing). */
+    void writePresetFile (const juce::String& presetText, const juce::String& author, const juce::File& chosen);
+
+    //==============================================================================
+    void addListener (Listener* listener);
+    void removeListener (Listener* listener);
+
+    /** Whether a name can become a file directly inside the user folder: not empty after
+        trimming, no path separator or drive colon, no "..", no leading dot. */
+    static bool isUsablePresetName (const juce::String& name);
+
+    /** Writes text as a preset file: a temporary file beside the target, read back and
+        compared, then moved over the target. The old file stays unless all of that worked. */
+    bool writePresetText (const juce::File& target, const juce::String& text) const;
+
+    //==============================================================================
+    // Seams for the dialogs and the file system (tests answer them without showing anything).
+
+    /** Asked before savePreset replaces an existing file; true overwrites. Default: the
+        system's OK/Cancel box. */
+    std::function<bool (const juce::String& title, const juce::String& message)> confirmOverwrite;
+
+    /** Shows the save-as chooser and hands the chosen file (empty when dismissed) to the
+        completion. Default: the chooser's own asynchronous dialog. */
+    std::function<void (juce::FileChooser&, int flags, std::function<void (const juce::File&)>)> launchChooser;
+
+    /** Opens the stream a preset's temporary file is written through. Default: a file stream. */
+    std::function<std::unique_ptr<juce::OutputStream> (const juce::File&)> openOutputStream;
+
+    /** Where toasts go, called on the message thread; default: the processor's toast manager. */
+    std::function<void (bool isError, const juce::String& message)> toastSink;
+
+    std::atomic<bool> factoryPresetsFound { false };
 
 private:
+    void finishSave (const juce::File& written, const juce::String& author);
+    bool isCompletePreset (const juce::ValueTree& tree) const;
+    void showError (const juce::String& message) const;
+    void showSuccess (const juce::String& message) const;
+    void showToast (bool isError, const juce::String& message) const;
+    void notify (bool saved);
+    void callListeners (bool saved, const PresetInfo& preset);
+    template <typename Predicate>
+    bool anyPreset (Predicate&& predicate) const;
+
+    juce::String factoryRoot, userRoot;
     TarsikProcessor& processor;
-    std::function<void (juce::ValueTree)>* stateLoadCallback;
-    tovi::ToastManager* toastManager;
-    std::unique_ptr<juce::XmlElement> initialState;
+    juce::AudioProcessorValueTreeState* parameterState;
+    std::shared_ptr<juce::XmlElement> initialState;
     PresetInfo currentPreset;
+    tovi::ToastManager* toastManager;
+    std::function<void (juce::ValueTree)>* stateLoadCallback;
+    juce::ValueTree presetTree;
+    juce::Array<PresetInfo> presets;
+    std::unique_ptr<juce::FileChooser> fileChooser;
+    juce::Array<Listener*> listeners;
+
+    // Guards presetTree, presets, currentPreset and initialState.
+    juce::CriticalSection presetLock;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (PresetManager)
+    // Made in the constructor so that host threads only ever copy it.
+    juce::WeakReference<PresetManager> self;
 
     JUCE_DECLARE_NON_COPYABLE (PresetManager)
 };

@@ -25,21 +25,28 @@ juce::String TarsikLogger::formatTimeStamp (juce::Time time)
 void TarsikLogger::logMessage (const juce::String& message)
 {
     const juce::ScopedLock sl (lock);
+    const auto line = formatTimeStamp (juce::Time::getCurrentTime()) + message;
 
     if (file == juce::File())
     {
-        std::cerr << message << std::endl;
+        std::cerr << "(no log folder) " << line << std::endl;
         return;
     }
 
-    // FileOutputStream appends and creates a missing file, but not missing folders.
-    if (! file.getParentDirectory().isDirectory())
-        file.getParentDirectory().createDirectory();
+    // FileOutputStream creates a missing file, but not its folders.
+    file.getParentDirectory().createDirectory();
 
     juce::FileOutputStream out (file, 256);
-    if (! out.openedOk())
-        return;
 
-    out << formatTimeStamp (juce::Time::getCurrentTime()) << message << out.getNewLineString();
+    if (out.openedOk())
+    {
+        out << line << out.getNewLineString();
+        out.flush();
+
+        if (out.getStatus().wasOk())
+            return;
+    }
+
+    std::cerr << "(cannot write " << file.getFullPathName() << ") " << line << std::endl;
 }
 } // namespace tarsik

@@ -1,5 +1,7 @@
 #include "framework/processor/TarsikProcessor.h"
 
+#include <cmath>
+
 namespace tarsik
 {
 //==============================================================================
@@ -27,37 +29,12 @@ std::function<juce::uint32()>& TarsikProcessor::millisecondClock()
     return clock;
 }
 
-juce::PropertiesFile::Options TarsikProcessor::makeSettingsOptions()
-{
-    juce::PropertiesFile::Options options;
-    options.applicationName = {};
-    options.filenameSuffix = {};
-    options.folderName = {};
-    options.osxLibrarySubFolder = {};
-    options.commonToAllUsers = false;
-    options.ignoreCaseOfKeyNames = false;
-    options.doNotSave = false;
-    options.millisecondsBeforeSaving = 3000;
-    options.storageFormat = juce::PropertiesFile::storeAsXML;
-    options.processLock = nullptr;
-    return options;
-}
-
-namespace
-{
-juce::File settingsFileLocation()
-{
-    const auto folder = ProductInfo::getUserFolder();
-    return folder == juce::File() ? juce::File() : folder.getChildFile ("settings.settings");
-}
-} // namespace
-
 TarsikProcessor::TarsikProcessor (const BusesProperties& buses)
     : juce::AudioProcessor (buses),
       parameterState (*this, nullptr),
       presetManager (*this, &stateLoadCallback, &toastManager),
-      settingsFile (settingsFileLocation(), makeSettingsOptions()),
-      sharedLogger (SharedLogger::getInstance())
+      sharedLogger (SharedLogger::getInstance()),
+      updateChecker (wrapperType != wrapperType_Undefined ? wrapperType : juce::PluginHostType::getPluginLoadedAs())
 {
     toastManager.setAlwaysOnTop (true);
 }
@@ -235,11 +212,18 @@ const juce::String TarsikProcessor::getProgramName (int index)
     return presetManager.getPresetByIndex (index).name;
 }
 
-void TarsikProcessor::setCurrentProgram (int index)
+bool TarsikProcessor::isProgramChangeAllowed() const
 {
     const auto now = millisecondClock()();
+    const auto restored = lastStateRestoreTime.load();
 
-    if (lastStateRestoreTime.has_value() && (juce::uint32) (now - *lastStateRestoreTime) < 1000u)
+    return restored == noRestoreYet || (juce::uint32) (now - (juce::uint32) restored) >= programChangePauseMs;
+}
+
+void TarsikProcessor::setCurrentProgram (int index)
+{
+    // Hosts change the program right after restoring a project: the restored state wins.
+    if (! isProgramChangeAllowed())
         return;
 
     presetManager.loadPreset (index);
@@ -264,20 +248,49 @@ void TarsikProcessor::getStateInformation (juce::MemoryBlock& destData)
     stateSaved (false, false);
 }
 
+std::unique_ptr<juce::XmlElement> TarsikProcessor::readStateXml (const void* data, int sizeInBytes)
+{
+    constexpr juce::uint32 magic = 0x21324356;
+
+    if (data == nullptr || sizeInBytes < 9 || juce::ByteOrder::littleEndianInt (data) != magic)
+        return {};
+
+    const auto length = (juce::int32) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
+
+    if (length <= 0)
+        return {};
+
+    const auto numBytes = (size_t) juce::jmin (length, sizeInBytes - 8);
+
+    // A copy with zero bytes after it, so that decoding a sequence cut at the end of
+    // the block never reads past it.
+    juce::MemoryBlock text (numBytes + 4, true);
+    text.copyFrom (juce::addBytesToPointer (data, 8), 0, numBytes);
+
+    const auto* start = static_cast<const char*> (text.getData());
+    const juce::String xmlText (juce::CharPointer_UTF8 (start), juce::CharPointer_UTF8 (start + numBytes));
+
+    // Our writer never emits a DTD; entity definitions in one could expand without bound.
+    if (xmlText.containsIgnoreCase ("<!DOCTYPE"))
+        return {};
+
+    return juce::parseXML (xmlText);
+}
+
 void TarsikProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     const juce::ScopedLock sl (processLock);
 
-    lastStateRestoreTime = millisecondClock()();
+    lastStateRestoreTime = (juce::int64) millisecondClock()();
 
-    auto xml = data != nullptr && sizeInBytes > 0 ? getXmlFromBinary (data, sizeInBytes) : nullptr;
+    auto xml = readStateXml (data, sizeInBytes);
     if (xml == nullptr)
         return;
 
-    if (! xml->getTagName().equalsIgnoreCase (ProductInfo::getStateType()))
-        return;
-
     xml->setTagName (xml->getTagName().toLowerCase());
+
+    if (xml->getTagName() != ProductInfo::getStateType().toLowerCase())
+        return;
 
     aboutToLoadState (false, false);
 
@@ -288,6 +301,12 @@ void TarsikProcessor::setStateInformation (const void* data, int sizeInBytes)
 
     const auto presetPath = tree.getProperty ("preset_path").toString();
     tree.removeProperty ("preset_path", nullptr);
+
+    // A value that is not a finite number would reach the signal path as NaN: such a
+    // parameter takes its default instead.
+    for (auto child : tree)
+        if (child.hasType ("PARAM") && child.hasProperty ("value") && ! std::isfinite ((double) child.getProperty ("value")))
+            child.removeProperty ("value", nullptr);
 
     parameterState.replaceState (tree);
     presetManager.setCurrentPresetByPath (presetPath);

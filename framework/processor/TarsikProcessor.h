@@ -2,6 +2,7 @@
 
 #include "framework/presets/PresetManager.h"
 #include "framework/processor/ProductInfo.h"
+#include "framework/processor/SettingsFile.h"
 #include "framework/processor/SharedInstance.h"
 #include "framework/processor/TarsikLogger.h"
 #include "framework/processor/UpdateChecker.h"
@@ -13,7 +14,6 @@
 #include <atomic>
 #include <functional>
 #include <memory>
-#include <optional>
 
 namespace tarsik
 {
@@ -94,6 +94,17 @@ public:
         wrapping 32-bit); replaceable for tests. */
     static std::function<juce::uint32()>& millisecondClock();
 
+    /** Host program changes this soon after a state restore are ignored. */
+    static constexpr juce::uint32 programChangePauseMs = 1000;
+
+    /** False within programChangePauseMs after the last setStateInformation call. */
+    bool isProgramChangeAllowed() const;
+
+    /** Reads a state block: at least 9 bytes, the magic number, a positive length and
+        then that much UTF-8 XML text (cut at the end of the block). Null for anything
+        else, including text that does not parse or carries a document type declaration. */
+    static std::unique_ptr<juce::XmlElement> readStateXml (const void* data, int sizeInBytes);
+
 protected:
     void addParameter (const juce::String& id, const juce::String& name,
                        juce::NormalisableRange<float> range, float defaultValue,
@@ -116,15 +127,14 @@ protected:
     /** Called by the plug-in at the end of its constructor, once all parameters exist. */
     void initialiseState();
 
-    static juce::PropertiesFile::Options makeSettingsOptions();
-
     juce::AudioProcessorValueTreeState parameterState;
     tovi::ToastManager toastManager;
     PresetManager presetManager;
     juce::CriticalSection processLock;
-    juce::PropertiesFile settingsFile;
+    SettingsFile settingsFile;
     std::function<void (juce::ValueTree)> stateLoadCallback;
-    std::optional<juce::uint32> lastStateRestoreTime;
+    static constexpr juce::int64 noRestoreYet = -1;
+    std::atomic<juce::int64> lastStateRestoreTime { noRestoreYet }; // a 32-bit clock value once set
     std::shared_ptr<SharedLogger> sharedLogger;
     juce::StringArray listenedParameterIds;
     std::atomic<int> openEditorCount { 0 };

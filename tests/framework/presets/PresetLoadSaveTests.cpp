@@ -1,0 +1,494 @@
+// Loading, saving, overwriting, re-selecting, host programs and save-as.
+#include "PresetTestSupport.h"
+
+using namespace zorv::test;
+using tarsik::PresetInfo;
+using tarsik::PresetManager;
+
+namespace
+{
+struct RecordingListener : PresetManager::Listener
+{
+    void presetSaved (PresetInfo p) override { events.add ("saved " + p.name); }
+    void presetLoaded (PresetInfo p) override { events.add ("loaded " + p.name); }
+    juce::StringArray events;
+};
+
+PresetManager::PresetSaveRequest request (const juce::String& name, const juce::String& author = "Ann",
+                                          const juce::String& description = "Bright", const juce::String& categories = "Keys, Pads")
+{
+    return { name, author, description, categories };
+}
+
+/** Stream that drops everything after the first few bytes but reports success. */
+struct ShortWriteStream : juce::OutputStream
+{
+    explicit ShortWriteStream (const juce::File& f) : inner (f) {}
+    void flush() override { inner.flush(); }
+    bool setPosition (juce::int64 p) override { return inner.setPosition (p); }
+    juce::int64 getPosition() override { return inner.getPosition(); }
+    bool write (const void* data, size_t n) override { inner.write (data, juce::jmin ((size_t) 10, n)); return true; }
+    juce::FileOutputStream inner;
+};
+
+/** Stream that fails every write. */
+struct FailingStream : juce::OutputStream
+{
+    void flush() override {}
+    bool setPosition (juce::int64) override { return false; }
+    juce::int64 getPosition() override { return 0; }
+    bool write (const void*, size_t) override { return false; }
+};
+} // namespace
+
+class PresetLoadSave : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        folders.factoryRoot().createDirectory();
+        folders.userRoot().createDirectory();
+    }
+
+    PresetFolders folders;
+};
+
+TEST_F (PresetLoadSave, SaveListLoadByIndexAndProgramThenOverwrite)
+{
+    PresetTestProcessor processor;
+    auto& manager = processor.getPresetManager();
+    ToastLog toasts (manager);
+    RecordingListener listener;
+    manager.addListener (&listener);
+
+    int questions = 0;
+    bool answer = false;
+    manager.confirmOverwrite = [&] (const juce::String& title, const juce::String& message)
+    {
+        ++questions;
+        EXPECT_EQ (juce::String ("Overwite Preset?"), title);
+        EXPECT_EQ (juce::String ("A preset already exists with that name. Would you like to overwrite it?"), message);
+        return answer;
+    };
+
+    processor.set ("level", 6.0f);
+    processor.set ("mode", 2.0f);
+    manager.savePreset (request ("Bright Keys"));
+
+    const auto file = folders.userRoot().getChildFile ("Bright Keys.tpre");
+    ASSERT_TRUE (file.existsAsFile());
+    EXPECT_EQ (0, questions);
+    EXPECT_EQ (juce::StringArray { "success: Preset saved" }, toasts.entries);
+    EXPECT_EQ (juce::StringArray { "saved Bright Keys" }, listener.events);
+    EXPECT_EQ (juce::String ("Ann"), processor.getSettingsFile().getValue ("preset_author_name"));
+
+    // Listed and current, with the categories split and sorted.
+    ASSERT_EQ (2, manager.getNumPresets());
+    auto current = manager.getCurrentPreset();
+    EXPECT_EQ (juce::String ("Bright Keys"), current.name);
+    EXPECT_EQ (1, current.preset_index);
+    EXPECT_FALSE (current.factory);
+    EXPECT_EQ (file.getFullPathName(), current.path);
+    EXPECT_EQ ((juce::StringArray { "Keys", "Pads" }), current.categories);
+    EXPECT_TRUE (manager.userPresetExists ("bright keys"));
+    EXPECT_FALSE (manager.factoryPresetExists ("bright keys"));
+    EXPECT_EQ ((juce::StringArray { "Tools", "Keys", "Pads" }), manager.getAllCategories());
+
+    // Initial patch by index, the saved preset by host program.
+    EXPECT_TRUE (manager.loadPreset (0));
+    EXPECT_FLOAT_EQ (0.0f, processor.value ("level"));
+    EXPECT_EQ (0, processor.getCurrentProgram());
+
+    EXPECT_EQ (2, processor.getNumPrograms());
+    EXPECT_EQ (juce::String ("Bright Keys"), processor.getProgramName (1));
+    processor.setCurrentProgram (1);
+    EXPECT_FLOAT_EQ (6.0f, processor.value ("level"));
+    EXPECT_FLOAT_EQ (2.0f, processor.value ("mode"));
+    EXPECT_EQ (1, processor.getCurrentProgram());
+
+    // Declined overwrite changes nothing.
+    processor.set ("level", -3.0f);
+    const auto before = file.loadFileAsString();
+    listener.events.clear();
+    toasts.entries.clear();
+    manager.savePreset (request ("Bright Keys", "Bob"));
+    EXPECT_EQ (1, questions);
+    EXPECT_EQ (before, file.loadFileAsString());
+    EXPECT_TRUE (listener.events.isEmpty());
+    EXPECT_TRUE (toasts.entries.isEmpty());
+
+    // Accepted overwrite replaces the file and re-selects it.
+    answer = true;
+    manager.savePreset (request ("Bright Keys", "Bob"));
+    EXPECT_EQ (2, questions);
+    EXPECT_NE (before, file.loadFileAsString());
+    EXPECT_EQ (juce::String ("Bob"), manager.getCurrentPreset().author);
+    EXPECT_EQ (juce::StringArray { "saved Bright Keys" }, listener.events);
+    EXPECT_TRUE (manager.loadPreset (1));
+    EXPECT_FLOAT_EQ (-3.0f, processor.value ("level"));
+    EXPECT_EQ ((juce::StringArray { "saved Bright Keys", "loaded Bright Keys" }), listener.events);
+
+    // Navigation has no wrap-around; out-of-range indices change nothing.
+    EXPECT_FALSE (manager.loadNextPreset());
+    EXPECT_FALSE (manager.loadPreset (-1));
+    EXPECT_EQ (1, manager.getCurrentPresetIndex());
+    EXPECT_TRUE (manager.loadPreviousPreset());
+    EXPECT_EQ (0, manager.getCurrentPresetIndex());
+
+    manager.removeListener (&listener);
+}
+
+TEST_F (PresetLoadSave, SavedFileHasTheFileFormat)
+{
+    PresetTestProcessor processor;
+    auto& manager = processor.getPresetManager();
+
+    // A host save leaves "preset_path" in the state; presets never carry it.
+    juce::MemoryBlock blob;
+    processor.getStateInformation (blob);
+    processor.getParameterState().state.setProperty ("preset_path", "/somewhere/else.tpre", nullptr);
+
+    processor.set ("width", 75.0f);
+    manager.savePreset (request ("Format", "Ann", {}, {}));
+
+    const auto file = folders.userRoot().getChildFile ("Format.tpre");
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (file.loadFileAsData (bytes));
+    const auto text = bytes.toString();
+
+    EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<zorv "));
+    EXPECT_TRUE (text.endsWith ("</zorv>\r\n"));
+    EXPECT_FALSE (text.replace ("\r\n", "").containsChar ('\n'));
+    EXPECT_NE ((juce::uint8) 0xef, ((const juce::uint8*) bytes.getData())[0]);
+
+    const auto xml = juce::parseXML (text);
+    ASSERT_NE (nullptr, xml);
+    EXPECT_EQ (juce::String ("zorv"), xml->getTagName());
+    EXPECT_FALSE (xml->hasAttribute ("preset_path"));
+    EXPECT_FALSE (xml->hasAttribute ("name"));
+    ASSERT_EQ (4, xml->getNumAttributes());
+    EXPECT_EQ (juce::String ("version"), xml->getAttributeName (0));
+    EXPECT_EQ (juce::String ("author"), xml->getAttributeName (1));
+    EXPECT_EQ (juce::String ("description"), xml->getAttributeName (2));
+    EXPECT_EQ (juce::String ("categories"), xml->getAttributeName (3));
+    EXPECT_EQ (juce::String ("1.6.0"), xml->getStringAttribute ("version"));
+    EXPECT_EQ (juce::String (), xml->getStringAttribute ("description", "missing"));
+
+    ASSERT_EQ (3, xml->getNumChildElements());
+    const auto* width = xml->getChildByAttribute ("id", "width");
+    ASSERT_NE (nullptr, width);
+    EXPECT_EQ (juce::String ("PARAM"), width->getTagName());
+    EXPECT_DOUBLE_EQ (75.0, width->getDoubleAttribute ("value"));
+}
+
+TEST_F (PresetLoadSave, BrokenPresetFilesAreRefusedAndChangeNothing)
+{
+    struct Case
+    {
+        const char* label;
+        const char* content; // nullptr: the file is removed after the scan
+    };
+
+    const auto valid = testPreset (9.0f, 90.0f, 1.0f);
+    const auto missingParameter = presetText ({ { "level", 9.0f }, { "width", 90.0f } });
+    const auto wrongRoot = testPreset (9.0f, 90.0f, 1.0f, "other");
+    const auto notXml = juce::String ("this is not xml at all");
+
+    const Case cases[] = {
+        { "empty", "" },
+        { "not XML", notXml.toRawUTF8() },
+        { "wrong root", wrongRoot.toRawUTF8() },
+        { "missing parameter", missingParameter.toRawUTF8() },
+        { "unreadable (gone after the scan)", nullptr },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        const auto file = writeFile (folders.userRoot().getChildFile ("Victim.tpre"), valid);
+
+        PresetTestProcessor processor;
+        auto& manager = processor.getPresetManager();
+        ToastLog toasts (manager);
+        RecordingListener listener;
+        manager.addListener (&listener);
+        ASSERT_EQ (2, manager.getNumPresets());
+
+        // Replace the listed file after the scan, as a user or another program might.
+        if (c.content == nullptr)
+            file.deleteFile();
+        else
+            file.replaceWithText (c.content);
+
+        processor.set ("level", 4.0f);
+        juce::MemoryBlock before;
+        processor.getStateInformation (before);
+
+        EXPECT_FALSE (manager.loadPreset (1));
+
+        juce::MemoryBlock after;
+        processor.getStateInformation (after);
+        EXPECT_EQ (before, after);
+        EXPECT_FLOAT_EQ (4.0f, processor.value ("level"));
+        EXPECT_EQ (0, manager.getCurrentPresetIndex());
+        EXPECT_EQ (juce::StringArray { "error: Invalid preset" }, toasts.entries);
+        EXPECT_TRUE (listener.events.isEmpty());
+        manager.removeListener (&listener);
+    }
+}
+
+TEST_F (PresetLoadSave, IndexZeroLoadsAUserPresetWhenThereIsNoFactoryFolder)
+{
+    folders.factoryRoot().deleteRecursively();
+    writeFile (folders.userRoot().getChildFile ("First.tpre"), testPreset (12.0f));
+
+    PresetTestProcessor processor;
+    auto& manager = processor.getPresetManager();
+    ASSERT_EQ (1, manager.getNumPresets());
+    EXPECT_EQ (juce::String ("First"), manager.getPresetByIndex (0).name);
+
+    EXPECT_TRUE (manager.loadPreset (0));
+    EXPECT_FLOAT_EQ (12.0f, processor.value ("level"));
+    EXPECT_EQ (juce::String ("First"), manager.getCurrentPreset().name);
+}
+
+TEST_F (PresetLoadSave, UnsafeNamesAreRefused)
+{
+    PresetTestProcessor processor;
+    auto& manager = processor.getPresetManager();
+    ToastLog toasts (manager);
+
+    const char* names[] = { "", "   ", "../Escape", "..", "sub/Name", "sub\\Name", "C:Name", ".hidden", "a..b" };
+
+    for (const auto* name : names)
+    {
+        SCOPED_TRACE (name);
+        toasts.entries.clear();
+        manager.savePreset (request (name));
+        EXPECT_EQ (juce::StringArray { "error: Unable to create a suitable preset file" }, toasts.entries);
+    }
+
+    juce::Array<juce::File> written;
+    folders.base().findChildFiles (written, juce::File::findFiles, true, "*.tpre");
+    EXPECT_TRUE (written.isEmpty());
+    EXPECT_EQ (1, manager.getNumPresets());
+
+    // What the save dialog admits stays usable.
+    manager.savePreset (request ("My Preset (2)_b"));
+    EXPECT_TRUE (folders.userRoot().getChildFile ("My Preset (2)_b.tpre").existsAsFile());
+}
+
+TEST_F (PresetLoadSave, FailedOrShortWriteKeepsTheOldFile)
+{
+    PresetTestProcessor processor;
+    auto& manager = processor.getPresetManager();
+    ToastLog toasts (manager);
+    RecordingListener listener;
+    manager.addListener (&listener);
+    manager.confirmOverwrite = [] (auto&&...) { return true; };
+
+    manager.savePreset (request ("Keep"));
+    const auto file = folders.userRoot().getChildFile ("Keep.tpre");
+    const auto original = file.loadFileAsString();
+    ASSERT_TRUE (original.isNotEmpty());
+
+    using StreamFactory = std::function<std::unique_ptr<juce::OutputStream> (const juce::File&)>;
+    const std::pair<const char*, StreamFactory> faults[] = {
+        { "short write", [] (const juce::File& f) { return std::make_unique<ShortWriteStream> (f); } },
+        { "failing write", [] (const juce::File&) { return std::make_unique<FailingStream>(); } },
+        { "no stream", [] (const juce::File&) { return std::unique_ptr<juce::OutputStream>(); } },
+    };
+
+    processor.set ("level", 17.0f);
+
+    for (const auto& [label, factory] : faults)
+    {
+        SCOPED_TRACE (label);
+        toasts.entries.clear();
+        listener.events.clear();
+        manager.openOutputStream = factory;
+
+        manager.savePreset (request ("Keep", "Other"));
+
+        EXPECT_EQ (original, file.loadFileAsString());
+        EXPECT_EQ (juce::StringArray { "error: Couldn't save preset!" }, toasts.entries);
+        EXPECT_TRUE (listener.events.isEmpty());
+
+        juce::Array<juce::File> leftovers;
+        folders.userRoot().findChildFiles (leftovers, juce::File::findFiles, false, "*");
+        EXPECT_EQ (1, leftovers.size()); // no temporary file left behind
+    }
+
+    manager.removeListener (&listener);
+}
+
+TEST_F (PresetLoadSave, HostStateCarriesTheCurrentPreset)
+{
+    writeFile (folders.userRoot().getChildFile ("Alpha.tpre"), testPreset (5.0f));
+    writeFile (folders.userRoot().getChildFile ("Beta.tpre"), testPreset (-5.0f));
+
+    juce::MemoryBlock blob;
+    {
+        PresetTestProcessor processor;
+        ASSERT_TRUE (processor.getPresetManager().loadPreset (2));
+        processor.set ("width", 10.0f);
+        processor.getStateInformation (blob);
+    }
+
+    PresetTestProcessor restored;
+    restored.setStateInformation (blob.getData(), (int) blob.getSize());
+    EXPECT_EQ (juce::String ("Beta"), restored.getPresetManager().getCurrentPreset().name);
+    EXPECT_EQ (2, restored.getCurrentProgram());
+    EXPECT_FLOAT_EQ (-5.0f, restored.value ("level"));
+    EXPECT_FLOAT_EQ (10.0f, restored.value ("width"));
+    EXPECT_FALSE (restored.getParameterState().state.hasProperty ("preset_path"));
+
+    // A path that is no longer listed selects the first preset.
+    restored.getPresetManager().setCurrentPresetByPath ("/gone.tpre");
+    EXPECT_EQ (0, restored.getCurrentProgram());
+}
+
+TEST_F (PresetLoadSave, UnknownIndexGivesDefaultRecordAndToast)
+{
+    PresetTestProcessor processor;
+    auto& manager = processor.getPresetManager();
+    ToastLog toasts (manager);
+
+    const auto info = manager.getPresetByIndex (7);
+    EXPECT_TRUE (info.name.isEmpty());
+    EXPECT_EQ (0, info.preset_index);
+    EXPECT_EQ (juce::StringArray { "error: Invalid preset index: 7" }, toasts.entries);
+}
+
+TEST_F (PresetLoadSave, UserFolderIsCreatedWhenMissing)
+{
+    folders.userRoot().getParentDirectory().getParentDirectory().deleteRecursively();
+    PresetTestProcessor processor;
+    auto& manager = processor.getPresetManager();
+    ToastLog toasts (manager);
+
+    EXPECT_TRUE (manager.ensureUserPresetFolder());
+    EXPECT_TRUE (folders.userRoot().isDirectory());
+    EXPECT_TRUE (manager.ensureUserPresetFolder());
+    EXPECT_TRUE (toasts.entries.isEmpty());
+}
+
+TEST_F (PresetLoadSave, SaveAsWritesWhatTheChooserAnswers)
+{
+    PresetTestProcessor processor;
+    auto& manager = processor.getPresetManager();
+    ToastLog toasts (manager);
+    RecordingListener listener;
+    manager.addListener (&listener);
+
+    juce::File answer;
+    int launchedFlags = 0;
+    manager.launchChooser = [&] (juce::FileChooser&, int flags, std::function<void (const juce::File&)> done)
+    {
+        launchedFlags = flags;
+        done (answer);
+    };
+
+    const auto chooser = manager.launchSaveChooser (folders.userRoot().getChildFile ("Start"));
+    ASSERT_NE (nullptr, chooser);
+    EXPECT_EQ (juce::File(), chooser->getResult());
+
+    // Dismissed: nothing written, nothing notified.
+    manager.savePresetAs ("Chosen", "d", "c", "Ann");
+    EXPECT_EQ (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
+                   | juce::FileBrowserComponent::warnAboutOverwriting,
+               launchedFlags);
+    EXPECT_TRUE (toasts.entries.isEmpty());
+    EXPECT_TRUE (listener.events.isEmpty());
+
+    // Into the user root: listed and current.
+    answer = folders.userRoot().getChildFile ("Chosen.tpre");
+    manager.savePresetAs ("Chosen", "d", "c", "Ann");
+    EXPECT_TRUE (answer.existsAsFile());
+    EXPECT_EQ (juce::String ("Chosen"), manager.getCurrentPreset().name);
+    EXPECT_EQ (juce::StringArray { "saved Chosen" }, listener.events);
+
+    // Outside the roots: written and reported, but the current preset stays.
+    answer = folders.base().getChildFile ("elsewhere/Outside.tpre");
+    answer.getParentDirectory().createDirectory();
+    manager.savePresetAs ("Outside", "d", "c", "Ann");
+    EXPECT_TRUE (answer.existsAsFile());
+    EXPECT_EQ (juce::String ("Chosen"), manager.getCurrentPreset().name);
+    EXPECT_EQ ((juce::StringArray { "success: Preset saved", "success: Preset saved" }), toasts.entries);
+    EXPECT_EQ ((juce::StringArray { "saved Chosen", "saved Chosen" }), listener.events);
+
+    manager.removeListener (&listener);
+}
+
+TEST_F (PresetLoadSave, ListenersInOrderAndRemovalDuringNotification)
+{
+    writeFile (folders.userRoot().getChildFile ("One.tpre"), testPreset (1.0f));
+    PresetTestProcessor processor;
+    auto& manager = processor.getPresetManager();
+
+    juce::StringArray calls;
+    struct Named : PresetManager::Listener
+    {
+        Named (const char* n, juce::StringArray& c, PresetManager& m) : name (n), calls (c), manager (m) {}
+        void presetLoaded (PresetInfo) override
+        {
+            calls.add (name);
+            if (victim != nullptr)
+                manager.removeListener (victim);
+        }
+        juce::String name;
+        juce::StringArray& calls;
+        PresetManager& manager;
+        PresetManager::Listener* victim = nullptr;
+    };
+
+    Named first ("first", calls, manager), second ("second", calls, manager), third ("third", calls, manager);
+    manager.addListener (&first);
+    manager.addListener (&second);
+    manager.addListener (&second);
+    manager.addListener (nullptr);
+    manager.addListener (&third);
+
+    ASSERT_TRUE (manager.loadPreset (1));
+    EXPECT_EQ ((juce::StringArray { "first", "second", "third" }), calls);
+
+    // A listener removes itself; the others still run.
+    calls.clear();
+    second.victim = &second;
+    ASSERT_TRUE (manager.loadPreset (1));
+    EXPECT_EQ ((juce::StringArray { "first", "second", "third" }), calls);
+
+    // A listener removes one that has not been called yet: it is skipped.
+    calls.clear();
+    manager.addListener (&second);
+    first.victim = &third;
+    ASSERT_TRUE (manager.loadPreset (1));
+    EXPECT_EQ ((juce::StringArray { "first", "second" }), calls);
+
+    manager.removeListener (&first);
+    manager.removeListener (&second);
+}
+
+TEST (PresetNoFolders, WithoutApplicationDataNothingIsWrittenAnywhere)
+{
+    ScopedTempFolder common ("common");
+    // A filesystem root is refused as an application-data folder: the user root is empty.
+    tarsik::SystemFolders::setOverrides (juce::File ("/"), common.get());
+
+    {
+        PresetTestProcessor processor;
+        auto& manager = processor.getPresetManager();
+        ToastLog toasts (manager);
+        EXPECT_TRUE (manager.getUserRoot().isEmpty());
+
+        manager.savePreset (request ("Anything"));
+        EXPECT_FALSE (manager.ensureUserPresetFolder());
+        ASSERT_EQ (2, toasts.entries.size());
+        EXPECT_EQ (juce::String ("error: Unable to create a suitable preset file"), toasts.entries[0]);
+        EXPECT_TRUE (toasts.entries[1].startsWith ("error: Unable to create user preset folder: "));
+        EXPECT_FALSE (juce::File ("/Presets").exists());
+        EXPECT_FALSE (juce::File ("/Anything.tpre").exists());
+    }
+
+    tarsik::SystemFolders::setOverrides ({}, {});
+}
