@@ -37,6 +37,12 @@ DynamicEqAudioProcessor::DynamicEqAudioProcessor()
     addChoiceParameter (ParameterIds::modpreview, "Mod Preview", offOn, 0);
     addChoiceParameter (ParameterIds::enable, "Enable", offOn, 1);
 
+    enableValue = parameterState.getRawParameterValue (ParameterIds::enable);
+    modMinimumValue = parameterState.getRawParameterValue (ParameterIds::modminimum);
+    inverseValue = parameterState.getRawParameterValue (ParameterIds::inverse);
+    outputValue = parameterState.getRawParameterValue (ParameterIds::output);
+    modPreviewValue = parameterState.getRawParameterValue (ParameterIds::modpreview);
+
     initialiseState();
 
     isStereo = true;
@@ -72,12 +78,8 @@ void DynamicEqAudioProcessor::syncChannelFilters()
 {
     const auto frequency = baseFilter.getFrequency();
 
-    for (auto* filter : { &filterLeft, &filterRight })
-    {
-        filter->design.setFrequency (frequency);
-        filter->sections[0].setFrequency (frequency);
-        filter->sections[1].setFrequency (frequency);
-    }
+    filterLeft.setFrequency (frequency);
+    filterRight.setFrequency (frequency);
 
     filterLeft.setGain (baseFilter.getGain());
     filterRight.setGain (baseFilter.getGain());
@@ -224,9 +226,296 @@ bool DynamicEqAudioProcessor::hasEditor() const
     return false;
 }
 
-void DynamicEqAudioProcessor::processAudioBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&)
+//==============================================================================
+namespace
 {
-    // The signal path follows; until then audio passes unchanged.
+
+double modulatedSetting (const BiquadCascade& filter, int destination) noexcept
+{
+    switch (destination)
+    {
+        case ModDestination::frequency: return filter.getFrequency();
+        case ModDestination::q:         return filter.getQ();
+        default:                        return filter.getGain();
+    }
+}
+
+void applyModulatedSetting (BiquadCascade& filter, int destination, double value)
+{
+    switch (destination)
+    {
+        case ModDestination::frequency: filter.setFrequency (value); break;
+        case ModDestination::q:         filter.setQ (value); break;
+        default:                        filter.setGain (value); break;
+    }
+}
+
+/** Gives the left and right filters one value of the modulated setting, recalculating
+    only what changed; when the right filter shares all the left one's settings it takes
+    the left one's results instead of computing them again. */
+void applyToChannelFilters (BiquadCascade& left, BiquadCascade& right, bool shared, int destination, double value)
+{
+    if (! sameBits (value, modulatedSetting (left, destination)))
+    {
+        applyModulatedSetting (left, destination, value);
+        if (shared)
+            right.copySettingsFrom (left);
+    }
+
+    if (! shared && ! sameBits (value, modulatedSetting (right, destination)))
+        applyModulatedSetting (right, destination, value);
+}
+
+BiquadCascade::Setting sweptSetting (int destination) noexcept
+{
+    switch (destination)
+    {
+        case ModDestination::frequency: return BiquadCascade::Setting::frequency;
+        case ModDestination::q:         return BiquadCascade::Setting::q;
+        default:                        return BiquadCascade::Setting::gain;
+    }
+}
+
+/** Per-sample coefficients of a cascade's processing sections over one run of samples. */
+struct SweptCoefficients
+{
+    BiquadCoefficients section0[BiquadCascade::maxValues];
+    BiquadCoefficients section1[BiquadCascade::maxValues];
+
+    float process (BiquadCascade& filter, bool fourthOrder, int i, float x) const noexcept
+    {
+        const auto y = filter.sections[0].processSample ((double) x, section0[i]);
+        return (float) (fourthOrder ? filter.sections[1].processSample (y, section1[i]) : y);
+    }
+};
+
+float filterSample (BiquadCascade& filter, float x) noexcept
+{
+    return (float) filter.processSample ((double) x);
+}
+} // namespace
+
+/** What the equaliser reads once per block. */
+struct DynamicEqAudioProcessor::BlockSettings
+{
+    float minimumFraction = 0.0f;
+    bool inverse = false;
+    float outputGain = 1.0f;
+};
+
+void DynamicEqAudioProcessor::processAudioBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    if (juce::roundToInt (enableValue->load()) == 0)
+        return;
+
+    const juce::ScopedLock sl (processLock);
+
+    const auto bufferChannels = buffer.getNumChannels();
+    const auto numSamples = buffer.getNumSamples();
+
+    const auto mainFirst = getChannelIndexInProcessBlockBuffer (true, 0, 0);
+    const auto numChannels = juce::jlimit (0, juce::jmax (0, bufferChannels - mainFirst), getChannelCountOfBus (true, 0));
+    isStereo = numChannels > 1;
+
+    if (numChannels == 0)
+        return;
+
+    const float* sidechain = nullptr;
+    if (getChannelCountOfBus (true, 1) > 0)
+    {
+        const auto index = getChannelIndexInProcessBlockBuffer (true, 1, 0);
+        if (index < bufferChannels)
+            sidechain = buffer.getReadPointer (index);
+    }
+
+    auto* left = buffer.getWritePointer (mainFirst);
+    auto* right = numChannels > 1 ? buffer.getWritePointer (mainFirst + 1) : nullptr;
+
+    const juce::ScopedNoDenormals noDenormals;
+
+    BlockSettings settings;
+    settings.minimumFraction = modMinimumValue->load() / 100.0f;
+    settings.inverse = juce::roundToInt (inverseValue->load()) != 0;
+    settings.outputGain = juce::Decibels::decibelsToGain (outputValue->load());
+    const auto preview = juce::roundToInt (modPreviewValue->load()) != 0;
+
+    if (preview)
+        processPreview (left, right, sidechain, numSamples);
+    else
+        processEqualiser (left, right, sidechain, numSamples, settings);
+
+    if (isEditorOpen())
+        analyser.push (juce::dsp::AudioBlock<const float> (buffer.getArrayOfReadPointers(),
+                                                           (size_t) bufferChannels, (size_t) numSamples));
+}
+
+void DynamicEqAudioProcessor::processPreview (float* left, float* right, const float* sidechain, int numSamples)
+{
+    const auto makeupGain = juce::Decibels::decibelsToGain (modMakeupGainDb);
+    const auto* source = sidechainEnabled ? sidechain : nullptr;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto leftSource = source != nullptr ? source[i] : left[i];
+        left[i] = (modFilterEnabled ? filterSample (previewFilterLeft, leftSource) : leftSource) * makeupGain;
+
+        if (right != nullptr)
+        {
+            const auto rightSource = source != nullptr ? source[i] : right[i];
+            right[i] = (modFilterEnabled ? filterSample (previewFilterRight, rightSource) : rightSource) * makeupGain;
+        }
+    }
+}
+
+void DynamicEqAudioProcessor::processEqualiser (float* left, float* right, const float* sidechain, int numSamples,
+                                                const BlockSettings& settings)
+{
+    const auto makeupGain = juce::Decibels::decibelsToGain (modMakeupGainDb);
+    const auto out = settings.outputGain;
+    const auto fraction = settings.minimumFraction;
+    const auto stereo = right != nullptr;
+
+    // The modulation range, from the base filter's design values.
+    const auto destination = modDestination;
+    const auto modulates = destination >= ModDestination::frequency && destination <= ModDestination::gain;
+    const auto designValue = modulates ? modulatedSetting (baseFilter, destination) : 0.0;
+    const auto negativeGain = destination == ModDestination::gain && designValue < 0.0;
+    const auto base = destination == ModDestination::gain ? std::abs ((float) designValue) : (float) designValue;
+    const auto floor = destination == ModDestination::frequency ? 20.0f : destination == ModDestination::q ? 0.1f : 0.0f;
+    const auto ceiling = destination == ModDestination::frequency ? 20000.0f : destination == ModDestination::q ? 15.0f : 18.0f;
+    const auto minimum = destination == ModDestination::gain ? base * fraction : (base - floor) * fraction;
+
+    // At a minimum of 100 % the filters sit at the design values whatever the envelope.
+    const auto atDesignValue = fraction == 1.0f;
+    const auto sweeps = modulates && ! atDesignValue;
+
+    const auto routing = stereo && midSideMode >= MidSideMode::mid && midSideMode <= MidSideMode::right
+                             ? midSideMode : -1;
+    const auto shared = filterRight.hasSameSettings (filterLeft);
+
+    // The envelope never depends on the filtered signal, so the modulated values of a run
+    // of samples are found first and their coefficients computed together.
+    constexpr auto runLength = BiquadCascade::maxValues;
+    double values[runLength];
+    SweptCoefficients leftCoefficients, rightCoefficients;
+
+    for (int start = 0; start < numSamples; start += runLength)
+    {
+        const auto n = juce::jmin (runLength, numSamples - start);
+        auto* l = left + start;
+        auto* r = stereo ? right + start : nullptr;
+        const auto* sc = sidechain != nullptr ? sidechain + start : nullptr;
+
+        for (int i = 0; i < n; ++i)
+        {
+            float x;
+            if (sidechainEnabled)
+                x = sc != nullptr ? sc[i] : 0.0f;
+            else if (stereo)
+                x = std::abs (l[i]) > std::abs (r[i]) ? l[i] : r[i];
+            else
+                x = l[i];
+
+            if (modFilterEnabled)
+                x = filterSample (modulatorFilter, x);
+
+            x = x * makeupGain;
+
+            auto env = (float) envelopeFollower.process ((double) x);
+
+            if (settings.inverse)
+            {
+                const auto t = 1.0f - env;
+                env = t * t * t;
+            }
+
+            auto v = juce::jlimit (floor, ceiling, minimum + (base - minimum) * env);
+            if (negativeGain)
+                v = -v;
+            values[i] = (double) v;
+        }
+
+        if (modulates && ! sweeps)
+            applyToChannelFilters (filterLeft, filterRight, shared, destination, designValue);
+
+        if (sweeps)
+        {
+            const auto setting = sweptSetting (destination);
+            filterLeft.coefficientsForValues (setting, values, n, leftCoefficients.section0, leftCoefficients.section1);
+            if (! shared)
+                filterRight.coefficientsForValues (setting, values, n, rightCoefficients.section0, rightCoefficients.section1);
+        }
+
+        const auto& rightSweep = shared ? leftCoefficients : rightCoefficients;
+        const auto leftFourthOrder = filterLeft.isCascadeType(), rightFourthOrder = filterRight.isCascadeType();
+        auto filterL = [&] (int i, float x)
+        {
+            return sweeps ? leftCoefficients.process (filterLeft, leftFourthOrder, i, x) : filterSample (filterLeft, x);
+        };
+        auto filterR = [&] (int i, float x)
+        {
+            return sweeps ? rightSweep.process (filterRight, rightFourthOrder, i, x) : filterSample (filterRight, x);
+        };
+
+        switch (routing)
+        {
+            case MidSideMode::all:
+                for (int i = 0; i < n; ++i)
+                {
+                    l[i] = filterL (i, l[i]) * out;
+                    r[i] = filterR (i, r[i]) * out;
+                }
+                break;
+
+            case MidSideMode::left:
+                for (int i = 0; i < n; ++i)
+                    l[i] = filterL (i, l[i]) * out;
+                break;
+
+            case MidSideMode::right:
+                for (int i = 0; i < n; ++i)
+                    r[i] = filterR (i, r[i]) * out;
+                break;
+
+            case MidSideMode::mid:
+            case MidSideMode::side:
+                for (int i = 0; i < n; ++i)
+                {
+                    auto mid = (l[i] + r[i]) * 0.5f;
+                    auto side = (l[i] - r[i]) * 0.5f;
+
+                    if (routing == MidSideMode::mid)
+                        mid = filterL (i, mid) * out;
+                    else
+                        side = filterL (i, side) * out;
+
+                    l[i] = mid + side;
+                    r[i] = mid - side;
+                }
+                break;
+
+            default:
+                for (int i = 0; i < n; ++i)
+                    l[i] = filterL (i, l[i]) * out;
+                break;
+        }
+
+        // Leave the filters with the settings of the run's last sample.
+        if (sweeps)
+            applyToChannelFilters (filterLeft, filterRight, shared, destination, values[n - 1]);
+    }
+}
+
+void DynamicEqAudioProcessor::reset()
+{
+    const juce::ScopedLock sl (processLock);
+
+    for (auto* filter : { &filterLeft, &filterRight, &modulatorFilter, &previewFilterLeft, &previewFilterRight })
+        filter->reset();
+
+    envelopeFollower.clearEnvelope();
+    envelopeFollower.reset();
+    analyser.prepare (currentSampleRate);
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

@@ -16,6 +16,9 @@ public:
     void prepareToPlay (double sampleRate, int samplesPerBlock) override;
     void releaseResources() override {}
 
+    /** Clears the filter histories, the envelope and the analyser. */
+    void reset() override;
+
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override;
 
@@ -35,7 +38,12 @@ public:
     double getCurrentSampleRate() const noexcept { return currentSampleRate; }
 
 private:
+    struct BlockSettings;
+
     void syncChannelFilters();
+    void processPreview (float* left, float* right, const float* sidechain, int numSamples);
+    void processEqualiser (float* left, float* right, const float* sidechain, int numSamples,
+                           const BlockSettings& settings);
 
     tarsik::BiquadCascade filterLeft, filterRight;
     tarsik::BiquadCascade baseFilter;
@@ -51,6 +59,13 @@ private:
     bool isStereo = true;
     tarsik::AnalyserFifo analyser;
     double currentSampleRate = 44100.0;
+
+    // The parameters read once per block.
+    std::atomic<float>* enableValue = nullptr;
+    std::atomic<float>* modMinimumValue = nullptr;
+    std::atomic<float>* inverseValue = nullptr;
+    std::atomic<float>* outputValue = nullptr;
+    std::atomic<float>* modPreviewValue = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DynamicEqAudioProcessor)
 };

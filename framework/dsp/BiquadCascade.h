@@ -27,15 +27,51 @@ public:
         return isCascadeType() ? sections[1].processSample (y) : y;
     }
 
+    /** Clears the histories of both processing sections. */
+    void reset() noexcept;
+
     double getMagnitudeForFrequency (double frequency) const;
 
-    bool isCascadeType() const noexcept;
+    bool isCascadeType() const noexcept
+    {
+        const auto t = design.getType();
+        return t == BiquadType::lowPass || t == BiquadType::highPass || t == BiquadType::bandPass || t == BiquadType::notch;
+    }
 
     int getType() const noexcept { return design.getType(); }
     double getFrequency() const noexcept { return design.getFrequency(); }
     double getQ() const noexcept { return design.getQ(); }
     double getGain() const noexcept { return design.getGain(); }
     bool getBandwidthMode() const noexcept { return design.getBandwidthMode(); }
+
+    /** True when all three sections have the settings of the other cascade's. */
+    bool hasSameSettings (const BiquadCascade& other) const noexcept;
+
+    /** Takes the settings and coefficients of another cascade; the histories stay. */
+    void copySettingsFrom (const BiquadCascade& other) noexcept;
+
+    /** Takes only the coefficients of the other cascade's processing sections. */
+    void copyProcessingCoefficientsFrom (const BiquadCascade& other) noexcept
+    {
+        sections[0].copyCoefficientsFrom (other.sections[0]);
+        sections[1].copyCoefficientsFrom (other.sections[1]);
+    }
+
+    /** The settings that a run of values can sweep. */
+    enum class Setting { frequency, q, gain };
+
+    /** The most values `coefficientsForValues` takes at once. */
+    static constexpr int maxValues = 64;
+
+    /** The coefficients that the processing sections would have after `setFrequency`,
+        `setQ` or `setGain` with each of the values in turn, computed without changing the
+        cascade and without the values waiting for each other. `section1` is filled only
+        for the fourth-order types. At most `maxValues` values. */
+    void coefficientsForValues (Setting setting, const double* values, int numValues,
+                                BiquadCoefficients* section0, BiquadCoefficients* section1) const noexcept;
+
+    /** The Qs of the two processing sections for a cascade Q. */
+    static void splitQ (double q, bool fourthOrder, double& q0, double& q1) noexcept;
 
     static double sectionQForAngle (double radians);
     static double toRadians (double degrees);
@@ -44,5 +80,9 @@ public:
     std::array<BiquadSection, 2> sections;
     BiquadSection design;
     double sampleRate = 44100.0;
+
+private:
+    /** Recalculates all three sections, computing each distinct setting only once. */
+    void recalculate();
 };
 } // namespace tarsik

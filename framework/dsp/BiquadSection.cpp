@@ -1,14 +1,9 @@
 #include "framework/dsp/BiquadSection.h"
 
-#include <cmath>
+#include <algorithm>
 
 namespace tarsik
 {
-namespace
-{
-constexpr double pi = 3.141592653589793;
-}
-
 void BiquadSection::prepare (double newSampleRate, int newType, double newFrequency, double newQ,
                              double newGainDb, bool shouldUseBandwidth)
 {
@@ -28,68 +23,40 @@ void BiquadSection::setType (int v)         { type = v; calculateCoefficients();
 void BiquadSection::setSampleRate (double v) { sampleRate = v; calculateCoefficients(); }
 void BiquadSection::setBandwidthMode (bool v) { useBandwidth = v; calculateCoefficients(); }
 
+BiquadSection::Angle BiquadSection::currentAngle() const noexcept
+{
+    if (sameBits (angleCache.frequency, frequency) && sameBits (angleCache.sampleRate, sampleRate))
+        return angleCache.angle;
+
+    return angleFor (frequency, sampleRate);
+}
+
+double BiquadSection::currentGainFactor() const noexcept
+{
+    return sameBits (power.gainDb, gainDb) ? power.a : gainFactorFor (gainDb);
+}
+
 void BiquadSection::calculateCoefficients()
 {
-    const auto w0 = 2.0 * pi * frequency / sampleRate;
-    const auto sn = std::sin (w0);
-    const auto cs = std::cos (w0);
-
-    const auto alpha = useBandwidth ? sn * std::sinh (std::log (2.0) / 2.0 * q * w0 / sn)
-                                    : sn / (2.0 * q);
-
-    double nb0 = 0, nb1 = 0, nb2 = 0, na0 = 1 + alpha, na1 = -2.0 * cs, na2 = 1 - alpha;
-
-    switch (type)
+    if (! (sameBits (angleCache.frequency, frequency) && sameBits (angleCache.sampleRate, sampleRate)))
     {
-        case BiquadType::lowPass:       nb0 = (1 - cs) / 2; nb1 = 1 - cs;       nb2 = (1 - cs) / 2; break;
-        case BiquadType::highPass:      nb0 = (1 + cs) / 2; nb1 = -(1 + cs);    nb2 = (1 + cs) / 2; break;
-        case BiquadType::bandPassSkirt: nb0 = sn / 2;       nb1 = 0;            nb2 = -sn / 2;      break;
-        case BiquadType::bandPass:      nb0 = alpha;        nb1 = 0;            nb2 = -alpha;       break;
-        case BiquadType::notch:         nb0 = 1;            nb1 = -2 * cs;      nb2 = 1;            break;
-        case BiquadType::allPass:       nb0 = 1 - alpha;    nb1 = -2 * cs;      nb2 = 1 + alpha;    break;
-
-        case BiquadType::peak:
-        case BiquadType::lowShelf:
-        case BiquadType::highShelf:
-        {
-            const auto A = std::pow (10.0, gainDb / 40.0);
-            const auto t = std::sqrt (A) * sn / q;
-
-            if (type == BiquadType::peak)
-            {
-                nb0 = 1 + alpha * A;  nb1 = -2 * cs;  nb2 = 1 - alpha * A;
-                na0 = 1 + alpha / A;  na1 = -2 * cs;  na2 = 1 - alpha / A;
-            }
-            else if (type == BiquadType::lowShelf)
-            {
-                nb0 = A * ((A + 1) - (A - 1) * cs + t);
-                nb1 = 2 * A * ((A - 1) - (A + 1) * cs);
-                nb2 = A * ((A + 1) - (A - 1) * cs - t);
-                na0 = (A + 1) + (A - 1) * cs + t;
-                na1 = -2 * ((A - 1) + (A + 1) * cs);
-                na2 = (A + 1) + (A - 1) * cs - t;
-            }
-            else
-            {
-                nb0 = A * ((A + 1) + (A - 1) * cs + t);
-                nb1 = -2 * A * ((A - 1) + (A + 1) * cs);
-                nb2 = A * ((A + 1) + (A - 1) * cs - t);
-                na0 = (A + 1) - (A - 1) * cs + t;
-                na1 = 2 * ((A - 1) - (A + 1) * cs);
-                na2 = (A + 1) - (A - 1) * cs - t;
-            }
-            break;
-        }
-
-        default:
-            break;
+        angleCache.frequency = frequency;
+        angleCache.sampleRate = sampleRate;
+        angleCache.angle = angleFor (frequency, sampleRate);
     }
 
-    b0 = nb0 / na0;
-    b1 = nb1 / na0;
-    b2 = nb2 / na0;
-    a1 = na1 / na0;
-    a2 = na2 / na0;
+    auto gainFactor = 1.0;
+    if (usesGain (type))
+    {
+        if (! sameBits (power.gainDb, gainDb))
+        {
+            power.gainDb = gainDb;
+            power.a = gainFactorFor (gainDb);
+        }
+        gainFactor = power.a;
+    }
+
+    setCoefficients (coefficientsFor (type, angleCache.angle, q, gainFactor, useBandwidth));
 }
 
 double BiquadSection::getMagnitudeForFrequency (double f) const
@@ -103,5 +70,34 @@ double BiquadSection::getMagnitudeForFrequency (double f) const
     const auto magnitude = std::sqrt (numerator / denominator);
 
     return std::isnan (magnitude) ? 0.0 : magnitude;
+}
+
+bool BiquadSection::hasSameSettings (const BiquadSection& other) const noexcept
+{
+    return type == other.type
+        && useBandwidth == other.useBandwidth
+        && sameBits (frequency, other.frequency)
+        && sameBits (sampleRate, other.sampleRate)
+        && sameBits (q, other.q)
+        && sameBits (gainDb, other.gainDb);
+}
+
+void BiquadSection::copySettingsFrom (const BiquadSection& other) noexcept
+{
+    copyCoefficientsFrom (other);
+    type = other.type;
+    frequency = other.frequency;
+    sampleRate = other.sampleRate;
+    q = other.q;
+    gainDb = other.gainDb;
+    useBandwidth = other.useBandwidth;
+    angleCache = other.angleCache;
+    power = other.power;
+}
+
+void BiquadSection::shareCachesFrom (const BiquadSection& other) noexcept
+{
+    angleCache = other.angleCache;
+    power = other.power;
 }
 } // namespace tarsik

@@ -79,6 +79,11 @@ double EnvelopeFollower::process (double x) noexcept
     if (clampInput)
         x = juce::jlimit (0.0, 1.001, x);
 
+    // A sample that is not finite carries no level; letting it through would leave the
+    // envelope (and the window sums) not finite for good.
+    if (! std::isfinite (x))
+        x = 0.0;
+
     if (detectorMode == mean || detectorMode == rms)
     {
         if (++samplesSinceResum > resumPeriod)
@@ -105,6 +110,18 @@ double EnvelopeFollower::process (double x) noexcept
             x = runningSum / windowSize;
         else
             x = runningSum > 0.0 ? std::sqrt (runningSum / windowSize) : 0.0;
+    }
+
+    if (holdSamples <= 0)
+    {
+        // Without a hold both directions are one step; choosing the coefficient rather
+        // than the branch keeps a signal that keeps turning from costing mispredictions.
+        const auto rising = x >= envelope;
+        const auto coefficient = rising ? attackCoefficient : releaseCoefficient;
+        holdCounter = rising ? 0 : holdCounter;
+        envelope = coefficient != 0.0 ? (envelope - x) * coefficient + x : x;
+        isHolding = false;
+        return envelope;
     }
 
     if (x >= envelope)

@@ -5,7 +5,7 @@
 namespace tarsik
 {
 /** Peak, RMS or mean level of a signal, smoothed with one-pole attack and release and
-    an optional hold before the release. */
+    an optional hold before the release. Samples that are not finite count as silence. */
 class EnvelopeFollower
 {
 public:
