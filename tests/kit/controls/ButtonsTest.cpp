@@ -4,6 +4,8 @@
 
 #include "ZorvBinaryData.h"
 
+#include <functional>
+
 namespace
 {
 using namespace zorv::test;
@@ -133,44 +135,60 @@ TEST_F (IconButtonTest, ReadsTheExtraPaddingFromTheLookAndFeel)
 //==============================================================================
 using BoundButtonTest = ControlsFixture;
 
-TEST_F (BoundButtonTest, IconButtonFollowsAndSetsItsParameter)
+// Each bound button, made for a parameter that starts at `initial`, toggles it on every click
+// with one gesture each and follows changes made elsewhere.
+struct BoundCase
 {
-    tovi::params::IconButton button (processor.state, squareSvg, sizeof (squareSvg) - 1, "enable");
-    button.setBounds (0, 0, 20, 20);
-    button.setVisible (true);
-    EXPECT_TRUE (button.getToggleState());
-    EXPECT_EQ (button.getIconPadding(), 5);
+    const char* name;
+    const char* parameterId;
+    bool initial;
+    std::function<std::unique_ptr<juce::Button> (juce::AudioProcessorValueTreeState&)> make;
+};
+
+void PrintTo (const BoundCase& c, std::ostream* os) { *os << c.name; }
+
+const BoundCase boundCases[] =
+{
+    { "icon button", "enable", true, [] (juce::AudioProcessorValueTreeState& state) -> std::unique_ptr<juce::Button>
+      {
+          auto button = std::make_unique<tovi::params::IconButton> (state, squareSvg, sizeof (squareSvg) - 1, "enable");
+          EXPECT_EQ (button->getIconPadding(), 5);
+          return button;
+      } },
+    { "text button", "modpreview", false, [] (juce::AudioProcessorValueTreeState& state) -> std::unique_ptr<juce::Button>
+      {
+          auto button = std::make_unique<tovi::params::TextButton> ("modpreview", "Preview", state);
+          EXPECT_EQ (button->getButtonText(), "Preview");
+          return button;
+      } },
+};
+
+struct BoundButtonToggleTest : ControlsFixture, ::testing::WithParamInterface<BoundCase> {};
+
+TEST_P (BoundButtonToggleTest, FollowsAndSetsItsParameter)
+{
+    const auto& c = GetParam();
+    auto button = c.make (processor.state);
+    button->setBounds (0, 0, 60, 20);
+    button->setVisible (true);
+    EXPECT_EQ (button->getToggleState(), c.initial);
 
     gestures.reset();
-    Mouse::click (button, { 5, 5 });
-    EXPECT_EQ (processor.value ("enable"), 0.0f);
-    EXPECT_EQ (gestures.gestures ("enable"), 1);
 
-    Mouse::click (button, { 5, 5 });
-    EXPECT_EQ (processor.value ("enable"), 1.0f);
-    EXPECT_EQ (gestures.gestures ("enable"), 2);
+    for (int click = 1; click <= 2; ++click)
+    {
+        Mouse::click (*button, { 5, 5 });
+        const auto on = (click % 2 == 1) != c.initial;
+        EXPECT_EQ (processor.value (c.parameterId), on ? 1.0f : 0.0f) << click;
+        EXPECT_EQ (button->getToggleState(), on) << click;
+        EXPECT_EQ (gestures.gestures (c.parameterId), click);
+    }
 
-    processor.setValue ("enable", 0.0f);
-    EXPECT_FALSE (button.getToggleState());
+    processor.setValue (c.parameterId, c.initial ? 0.0f : 1.0f);
+    EXPECT_EQ (button->getToggleState(), ! c.initial);
 }
 
-TEST_F (BoundButtonTest, TextButtonFollowsAndSetsItsParameter)
-{
-    tovi::params::TextButton button ("modpreview", "Preview", processor.state);
-    button.setBounds (0, 0, 60, 20);
-    button.setVisible (true);
-    EXPECT_EQ (button.getButtonText(), "Preview");
-    EXPECT_FALSE (button.getToggleState());
-
-    gestures.reset();
-    Mouse::click (button, { 5, 5 });
-    EXPECT_EQ (processor.value ("modpreview"), 1.0f);
-    EXPECT_TRUE (button.getToggleState());
-    EXPECT_EQ (gestures.gestures ("modpreview"), 1);
-
-    processor.setValue ("modpreview", 0.0f);
-    EXPECT_FALSE (button.getToggleState());
-}
+INSTANTIATE_TEST_SUITE_P (BoundButtons, BoundButtonToggleTest, ::testing::ValuesIn (boundCases));
 
 TEST_F (BoundButtonTest, TextButtonPaintsOnOffAndDisabled)
 {

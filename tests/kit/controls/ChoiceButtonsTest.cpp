@@ -150,6 +150,31 @@ TEST_F (ChoiceButtonsTest, FilterTypesShowSevenIconsWithTooltips)
     EXPECT_EQ (gestures.gestures ("type"), 1);
 }
 
+TEST_F (ChoiceButtonsTest, PaintsTheLitButtonOnAndTheOthersOff)
+{
+    tovi::params::FilterChoiceButtons group ("type", processor.state);
+    group.setBounds (0, 0, 350, 30);
+
+    const auto on = theme.findColour (tovi::ColourIds::primaryColourId);
+    const auto off = theme.findColour (tovi::ColourIds::elementColourId);
+    const auto highlighted = theme.findColour (tovi::ColourIds::highlightedTextColourId);
+    const auto text = theme.findColour (tovi::ColourIds::textColourId);
+    const auto disabledText = theme.findColour (tovi::ColourIds::disabledTextColourId);
+    const auto lit = group.getButton (3)->getBounds(), unlit = group.getButton (0)->getBounds();
+
+    const auto enabled = paintComponent (group);
+    EXPECT_TRUE (pixelIs (enabled, lit.getX() + 2, 2, on));
+    EXPECT_TRUE (pixelIs (enabled, unlit.getX() + 2, 2, off));
+    EXPECT_TRUE (areaContains (enabled, lit, highlighted, 2));
+    EXPECT_TRUE (areaContains (enabled, unlit, text, 2));
+
+    group.setEnabled (false);
+    const auto disabled = paintComponent (group);
+    EXPECT_TRUE (pixelIs (disabled, lit.getX() + 2, 2, theme.findColour (tovi::ColourIds::disabledElementColourId)));
+    EXPECT_TRUE (areaContains (disabled, lit, disabledText, 2));
+    EXPECT_FALSE (areaContains (disabled, lit, highlighted, 2));
+}
+
 // Each icon, fitted into 96 x 64, is drawn as strokes in the button's colour where its curve
 // runs; the fainter copies come out at about two thirds of the colour's alpha.
 struct IconCase

@@ -303,5 +303,5 @@ TEST_P (RangeKnobDragTest, DraggingTheMinimumPastTheMaximumPushesIt)
 }
 
 INSTANTIATE_TEST_SUITE_P (RangeKnob, RangeKnobDragTest, ::testing::Values (true, false),
-                          [] (const auto& info) { return info.param ? "MessagesBetweenEvents" : "MessagesAfterTheDrag"; });
+                          [] (const auto& testInfo) { return testInfo.param ? "MessagesBetweenEvents" : "MessagesAfterTheDrag"; });
 } // namespace

@@ -193,7 +193,7 @@ TEST_F (ToastFixture, PaintsTheOverlayAndTheToasts)
     EXPECT_TRUE (pixelIs (image, 5, 5, juce::Colours::black.withAlpha ((juce::uint8) 204), 1));
     EXPECT_TRUE (pixelIs (image, 200, 22, error));
     EXPECT_TRUE (pixelIs (image, 200, 82, success));
-    EXPECT_TRUE (pixelIs (image, 10, 20, error.withAlpha (0.0f).overlaidWith (juce::Colours::transparentBlack), 255)); // corner is rounded
+    EXPECT_FALSE (pixelIs (image, 10, 20, error, 40)); // rounded corner
 
     // Text in the top left of each toast, "DISMISS" in the last 70 px of the dismissable ones.
     EXPECT_TRUE (areaContains (image, { 15, 25, 80, 20 }, white, 60));
