@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kit/controls/ColourIds.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace tovi
@@ -11,24 +13,68 @@ enum class ToastKind
     persistentError
 };
 
-/** Overlay that shows toasts above an editor. This first form only writes each toast's
-    text to the log; the overlay itself comes with the kit's controls. */
-class ToastManager : public juce::Component
+/** One line of text on a coloured box; a dismissable toast has a "DISMISS" area at its
+    right end, and a click there asks the manager (as change listener) to remove it.
+*/
+class Toast : public juce::Component,
+              public juce::ChangeBroadcaster
 {
 public:
-    ToastManager() = default;
-
-    void showError (const juce::String& message) { showToast (message, ToastKind::error, true); }
-    void showSuccess (const juce::String& message) { showToast (message, ToastKind::success, true); }
-    void showPersistentError (const juce::String& message) { showToast (message, ToastKind::persistentError, false); }
-
-    void showToast (const juce::String& message, ToastKind kind, bool /*dismissable*/)
+    enum ToastColourIds
     {
-        const auto text = kind == ToastKind::success ? message : "ERROR: " + message;
-        juce::Logger::writeToLog (text);
-    }
+        errorColourId   = ComponentColourIds::toastError,
+        successColourId = ComponentColourIds::toastSuccess,
+        textColourId    = ComponentColourIds::toastText
+    };
+
+    Toast (const juce::String& text, ToastKind kind, bool dismissable);
+
+    void paint (juce::Graphics&) override;
+    void mouseDown (const juce::MouseEvent&) override;
+
+    const juce::String message;
+    const ToastKind kind;
+    const bool dismissable;
 
 private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Toast)
+};
+
+/** The overlay that dims the editor and stacks the toasts, oldest first. Every toast text is
+    also written to the log. Toasts may be raised on any thread: the text is logged at once
+    and the toast itself is added on the message thread.
+*/
+class ToastManager : public juce::Component,
+                     public juce::ChangeListener
+{
+public:
+    ToastManager();
+    ~ToastManager() override;
+
+    void showError (const juce::String& message);
+    void showSuccess (const juce::String& message);
+    void showPersistentError (const juce::String& message);
+    void showToast (const juce::String& message, ToastKind kind, bool dismissable);
+
+    /** Removes the toast at the index (if any) and lays out the rest. */
+    void removeToast (int index);
+
+    int getNumToasts() const noexcept { return toasts.size(); }
+    Toast* getToast (int index) const noexcept { return toasts[index]; }
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+    void parentHierarchyChanged() override;
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
+
+private:
+    void addToast (const juce::String& text, ToastKind kind, bool dismissable);
+    void layoutToasts();
+
+    juce::OwnedArray<Toast> toasts;
+    // Made once at construction so that other threads only copy it.
+    const juce::Component::SafePointer<ToastManager> safeThis { this };
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ToastManager)
 };
 } // namespace tovi
