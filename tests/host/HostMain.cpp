@@ -22,6 +22,66 @@ float rms (const juce::AudioBuffer<float>& buffer)
     return (float) std::sqrt (sum / juce::jmax (1, buffer.getNumChannels() * buffer.getNumSamples()));
 }
 
+/** Runs about one second of a 1 kHz tone with bursts of a 200 Hz tone, in blocks of
+    512 at 48 kHz, and prints the levels before and after. */
+bool runSignal (LoadedPlugin& plugin, const juce::String& title)
+{
+    constexpr double sampleRate = 48000.0;
+    constexpr int blockSize = 512;
+    constexpr int numBlocks = 94;
+
+    if (! plugin.prepare (sampleRate, blockSize, 2))
+    {
+        std::cerr << "The plug-in refused a stereo layout" << std::endl;
+        return false;
+    }
+
+    juce::AudioBuffer<float> block (2, blockSize);
+    double inputSquares = 0.0, outputSquares = 0.0;
+    juce::int64 position = 0;
+
+    for (int b = 0; b < numBlocks; ++b)
+    {
+        for (int i = 0; i < blockSize; ++i, ++position)
+        {
+            const auto t = (double) position / sampleRate;
+            const auto burst = std::fmod (t, 0.25) < 0.1 ? 0.5 : 0.0;
+            const auto x = (float) (0.25 * std::sin (2.0 * juce::MathConstants<double>::pi * 1000.0 * t)
+                                    + burst * std::sin (2.0 * juce::MathConstants<double>::pi * 200.0 * t));
+            block.setSample (0, i, x);
+            block.setSample (1, i, x);
+        }
+
+        const auto in = rms (block);
+        inputSquares += in * in;
+
+        if (! plugin.process (block, nullptr))
+        {
+            std::cerr << "Processing failed" << std::endl;
+            return false;
+        }
+
+        const auto out = rms (block);
+        outputSquares += out * out;
+    }
+
+    const auto inputRms = std::sqrt (inputSquares / numBlocks);
+    const auto outputRms = std::sqrt (outputSquares / numBlocks);
+    print ("  " + title + ": " + juce::String (numBlocks * blockSize) + " stereo samples at 48 kHz in blocks of "
+           + juce::String (blockSize) + ", input RMS " + juce::String (juce::Decibels::gainToDecibels (inputRms), 2)
+           + " dBFS, output RMS " + juce::String (juce::Decibels::gainToDecibels (outputRms), 2) + " dBFS");
+    return true;
+}
+
+/** Sets a parameter found by name to a plain value of the given range. */
+void setPlain (LoadedPlugin& plugin, const juce::Array<ParameterInfo>& parameters, const juce::String& name,
+               juce::NormalisableRange<float> range, float value)
+{
+    for (int i = 0; i < parameters.size(); ++i)
+        if (parameters.getReference (i).name == name)
+            plugin.setParameterNormalised (i, range.convertTo0to1 (value));
+}
+
 int run (Format format, const juce::File& file)
 {
     juce::String error;
@@ -42,53 +102,19 @@ int run (Format format, const juce::File& file)
     const auto parameters = plugin->getParameters();
     print ("  Parameters (" + juce::String (parameters.size()) + "):");
     for (const auto& p : parameters)
-        print ("    " + p.name.paddedRight (' ', 18) + p.defaultText.paddedRight (' ', 12) + "(" + p.minimumText + " .. " + p.maximumText + ")");
+        print ("    " + p.name.paddedRight (' ', 18) + p.defaultText.paddedRight (' ', 12) + " (" + p.minimumText + " .. " + p.maximumText + ")");
 
-    constexpr double sampleRate = 48000.0;
-    constexpr int blockSize = 512;
-    constexpr int numBlocks = 94; // about one second
-
-    if (! plugin->prepare (sampleRate, blockSize, 2))
-    {
-        std::cerr << "The plug-in refused a stereo layout" << std::endl;
+    if (! runSignal (*plugin, "Default settings (transparent)"))
         return 1;
-    }
 
-    // A 1 kHz tone with bursts of a 200 Hz tone, in both channels.
-    juce::AudioBuffer<float> block (2, blockSize);
-    double inputSquares = 0.0, outputSquares = 0.0;
-    juce::int64 position = 0;
+    // A dynamic cut: the louder the signal, the deeper the 1 kHz dip.
+    setPlain (*plugin, parameters, "Frequency", { 20.0f, 20000.0f, 0.0f, 0.25f }, 1000.0f);
+    setPlain (*plugin, parameters, "Q", { 0.1f, 15.0f, 0.0f, 0.45f }, 1.0f);
+    setPlain (*plugin, parameters, "Gain", { -18.0f, 18.0f }, -12.0f);
+    setPlain (*plugin, parameters, "Mod Destination", { 0.0f, 2.0f }, 2.0f);
 
-    for (int b = 0; b < numBlocks; ++b)
-    {
-        for (int i = 0; i < blockSize; ++i, ++position)
-        {
-            const auto t = (double) position / sampleRate;
-            const auto burst = std::fmod (t, 0.25) < 0.1 ? 0.5 : 0.0;
-            const auto x = (float) (0.25 * std::sin (2.0 * juce::MathConstants<double>::pi * 1000.0 * t)
-                                    + burst * std::sin (2.0 * juce::MathConstants<double>::pi * 200.0 * t));
-            block.setSample (0, i, x);
-            block.setSample (1, i, x);
-        }
-
-        const auto in = rms (block);
-        inputSquares += in * in;
-
-        if (! plugin->process (block, nullptr))
-        {
-            std::cerr << "Processing failed" << std::endl;
-            return 1;
-        }
-
-        const auto out = rms (block);
-        outputSquares += out * out;
-    }
-
-    const auto inputRms = std::sqrt (inputSquares / numBlocks);
-    const auto outputRms = std::sqrt (outputSquares / numBlocks);
-    print ("  Processed " + juce::String (numBlocks * blockSize) + " stereo samples at 48 kHz in blocks of "
-           + juce::String (blockSize) + ": input RMS " + juce::String (juce::Decibels::gainToDecibels (inputRms), 2)
-           + " dBFS, output RMS " + juce::String (juce::Decibels::gainToDecibels (outputRms), 2) + " dBFS");
+    if (! runSignal (*plugin, "Dynamic cut at 1 kHz (-12 dB, Q 1, envelope on the gain)"))
+        return 1;
 
     const auto state = plugin->getState();
     print ("  State blob: " + juce::String ((int) state.getSize()) + " bytes");
