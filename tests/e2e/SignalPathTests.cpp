@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <limits>
-#include <map>
 
 using zorv::host::Format;
 using zorv::host::LoadedPlugin;
@@ -13,20 +12,6 @@ using zorv::host::LoadedPlugin;
 namespace
 {
 const double pi = juce::MathConstants<double>::pi;
-
-// Ranges as the plug-in declares them: minimum, maximum, skew (choices: 0 to the last index).
-struct Range { float minimum, maximum, skew; };
-const std::map<juce::String, Range> ranges {
-    { "Frequency", { 20.0f, 20000.0f, 0.25f } }, { "Q", { 0.1f, 15.0f, 0.45f } },
-    { "Gain", { -18.0f, 18.0f, 1.0f } },         { "Type", { 0.0f, 6.0f, 1.0f } },
-    { "Attack", { 0.0f, 100.0f, 1.0f } },        { "Release", { 20.0f, 2000.0f, 0.5f } },
-    { "Mod Makup Gain", { -12.0f, 12.0f, 1.0f } }, { "Sidechain", { 0.0f, 1.0f, 1.0f } },
-    { "Mod EQ", { 0.0f, 1.0f, 1.0f } },          { "Mod Filter Freq", { 20.0f, 20000.0f, 0.25f } },
-    { "Mid/Side Mode", { 0.0f, 4.0f, 1.0f } },   { "Mod Destination", { 0.0f, 2.0f, 1.0f } },
-    { "Mod Minimum", { 0.0f, 100.0f, 0.5f } },   { "Inverse", { 0.0f, 1.0f, 1.0f } },
-    { "Output", { -18.0f, 18.0f, 1.0f } },       { "Mod Preview", { 0.0f, 1.0f, 1.0f } },
-    { "Enable", { 0.0f, 1.0f, 1.0f } },
-};
 
 class Plugin
 {
@@ -48,16 +33,8 @@ public:
 
     void set (const juce::String& name, float value)
     {
-        const auto parameters = plugin->getParameters();
-        for (int i = 0; i < parameters.size(); ++i)
-            if (parameters[i].name == name)
-            {
-                const auto& r = ranges.at (name);
-                const juce::NormalisableRange<float> range (r.minimum, r.maximum, 0.0f, r.skew);
-                plugin->setParameterNormalised (i, range.convertTo0to1 (value));
-                return;
-            }
-        throw std::runtime_error (("no parameter " + name).toStdString());
+        if (! zorv::host::setPlainValue (*plugin, name, value))
+            throw std::runtime_error (("no parameter " + name).toStdString());
     }
 
     /** Runs `main` through in host-sized blocks, with an optional mono sidechain. */

@@ -73,15 +73,6 @@ bool runSignal (LoadedPlugin& plugin, const juce::String& title)
     return true;
 }
 
-/** Sets a parameter found by name to a plain value of the given range. */
-void setPlain (LoadedPlugin& plugin, const juce::Array<ParameterInfo>& parameters, const juce::String& name,
-               juce::NormalisableRange<float> range, float value)
-{
-    for (int i = 0; i < parameters.size(); ++i)
-        if (parameters.getReference (i).name == name)
-            plugin.setParameterNormalised (i, range.convertTo0to1 (value));
-}
-
 int run (Format format, const juce::File& file)
 {
     juce::String error;
@@ -108,10 +99,10 @@ int run (Format format, const juce::File& file)
         return 1;
 
     // A dynamic cut: the louder the signal, the deeper the 1 kHz dip.
-    setPlain (*plugin, parameters, "Frequency", { 20.0f, 20000.0f, 0.0f, 0.25f }, 1000.0f);
-    setPlain (*plugin, parameters, "Q", { 0.1f, 15.0f, 0.0f, 0.45f }, 1.0f);
-    setPlain (*plugin, parameters, "Gain", { -18.0f, 18.0f }, -12.0f);
-    setPlain (*plugin, parameters, "Mod Destination", { 0.0f, 2.0f }, 2.0f);
+    setPlainValue (*plugin, "Frequency", 1000.0f);
+    setPlainValue (*plugin, "Q", 1.0f);
+    setPlainValue (*plugin, "Gain", -12.0f);
+    setPlainValue (*plugin, "Mod Destination", 2.0f);
 
     if (! runSignal (*plugin, "Dynamic cut at 1 kHz (-12 dB, Q 1, envelope on the gain)"))
         return 1;

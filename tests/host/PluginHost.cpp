@@ -3,6 +3,8 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
+
 namespace zorv::host
 {
 juce::String toString (Format format)
@@ -102,6 +104,15 @@ public:
             result.add (info);
         }
         return result;
+    }
+
+    int findParameter (const juce::String& name) const override
+    {
+        const auto& parameters = instance->getParameters();
+        for (int i = 0; i < parameters.size(); ++i)
+            if (parameters[i]->getName (256) == name)
+                return i;
+        return -1;
     }
 
     bool setParameterNormalised (int index, float value) override
@@ -300,6 +311,14 @@ public:
         return result;
     }
 
+    int findParameter (const juce::String& name) const override
+    {
+        for (int i = 0; i < description.numParameters; ++i)
+            if (name == description.parameters[i].name)
+                return i;
+        return -1;
+    }
+
     bool setParameterNormalised (int index, float value) override
     {
         return juce::isPositiveAndBelow (index, description.numParameters)
@@ -402,6 +421,34 @@ std::unique_ptr<LoadedPlugin> loadAax (const juce::File& bundle, juce::String& e
     return std::make_unique<AaxPlugin> (std::move (library), *description, *functions, instance);
 }
 } // namespace
+
+bool setPlainValue (LoadedPlugin& plugin, const juce::String& name, float value)
+{
+    // Zorv's ranges: minimum, maximum, skew (choices run from 0 to their last index).
+    struct Range { const char* name; float minimum, maximum, skew; };
+    static const Range ranges[] = {
+        { "Frequency", 20.0f, 20000.0f, 0.25f },      { "Q", 0.1f, 15.0f, 0.45f },
+        { "Gain", -18.0f, 18.0f, 1.0f },              { "Type", 0.0f, 6.0f, 1.0f },
+        { "Attack", 0.0f, 100.0f, 1.0f },             { "Release", 20.0f, 2000.0f, 0.5f },
+        { "Mod Makup Gain", -12.0f, 12.0f, 1.0f },    { "Sidechain", 0.0f, 1.0f, 1.0f },
+        { "Mod EQ", 0.0f, 1.0f, 1.0f },               { "Mod Filter Freq", 20.0f, 20000.0f, 0.25f },
+        { "Mod Filter Q", 0.1f, 15.0f, 0.45f },       { "Mod Filter Gain", -18.0f, 18.0f, 1.0f },
+        { "Mod Filter Type", 0.0f, 6.0f, 1.0f },      { "Mid/Side Mode", 0.0f, 4.0f, 1.0f },
+        { "Mod Destination", 0.0f, 2.0f, 1.0f },      { "Mod Minimum", 0.0f, 100.0f, 0.5f },
+        { "Inverse", 0.0f, 1.0f, 1.0f },              { "Output", -18.0f, 18.0f, 1.0f },
+        { "Mod Preview", 0.0f, 1.0f, 1.0f },          { "Enable", 0.0f, 1.0f, 1.0f },
+    };
+
+    const auto* range = std::find_if (std::begin (ranges), std::end (ranges),
+                                      [&name] (const Range& r) { return name == r.name; });
+    if (range == std::end (ranges))
+        return false;
+
+    const auto index = plugin.findParameter (name);
+    return index >= 0
+        && plugin.setParameterNormalised (
+               index, juce::NormalisableRange<float> (range->minimum, range->maximum, 0.0f, range->skew).convertTo0to1 (value));
+}
 
 std::unique_ptr<LoadedPlugin> load (Format format, const juce::File& file, juce::String& error)
 {

@@ -49,7 +49,12 @@ public:
     virtual juce::String getVersion() const = 0;
     virtual juce::StringPairArray getIdentity() const = 0;
     virtual juce::Array<BusInfo> getBuses() const = 0;
+    /** Lists the parameters. Reading each one's texts visits its values, so call this
+        before setting anything. */
     virtual juce::Array<ParameterInfo> getParameters() const = 0;
+
+    /** The position of the parameter with this name in the host's list, or -1. */
+    virtual int findParameter (const juce::String& name) const = 0;
 
     /** Sets a parameter by its position in the host's list, as a normalised value. */
     virtual bool setParameterNormalised (int index, float value) = 0;
@@ -63,6 +68,10 @@ public:
     virtual juce::MemoryBlock getState() = 0;
     virtual void setState (const juce::MemoryBlock& state) = 0;
 };
+
+/** Sets a Zorv parameter, found by its name, to a plain (unnormalised) value; false
+    when the plug-in has no parameter of that name. */
+bool setPlainValue (LoadedPlugin& plugin, const juce::String& name, float value);
 
 /** Loads the deliverable at `file`; on failure returns null and sets `error`. */
 std::unique_ptr<LoadedPlugin> load (Format format, const juce::File& file, juce::String& error);
