@@ -258,18 +258,6 @@ void CurveEditor::paint (juce::Graphics& g)
 }
 
 //==============================================================================
-int CurveEditor::tickUnder (int x) const
-{
-    const auto width = getWidth();
-
-    if (width <= 0)
-        return 0;
-
-    const auto tick = (float) getLengthInTicks() * ((float) x / (float) width);
-    const auto limit = (float) std::numeric_limits<int>::max();
-    return (int) juce::jlimit (-limit, limit, tick);
-}
-
 juce::Point<int> CurveEditor::nodePosition (int index) const
 {
     const auto& point = lane.points.getReference (index);
@@ -315,7 +303,7 @@ void CurveEditor::trackHover (const juce::MouseEvent& e)
     setMouseCursor (juce::MouseCursor::CrosshairCursor);
 
     const auto position = e.getPosition();
-    const auto tick = tickUnder (position.x);
+    const auto tick = tickAt (position.x);
     hoveredSegment = 0;
 
     for (const auto& point : lane.points)
@@ -493,7 +481,7 @@ void CurveEditor::showMenu (const juce::MouseEvent& e, const juce::String& item,
 
 void CurveEditor::addPointAt (const juce::MouseEvent& e)
 {
-    const auto tick = tickUnder (e.getPosition().x);
+    const auto tick = tickAt (e.getPosition().x);
     const auto index = insertionIndexFor (tick);
 
     CurvePoint point;

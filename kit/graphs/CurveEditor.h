@@ -81,7 +81,6 @@ private:
 
     bool isPencilMode() const noexcept { return editMode == shapes || editMode == steps; }
     void trackHover (const juce::MouseEvent&);
-    int tickUnder (int x) const;
     juce::Point<int> nodePosition (int index) const;
     int insertionIndexFor (int tick) const;
     void addPointAt (const juce::MouseEvent&);

@@ -39,7 +39,9 @@ int MusicGridBase::tickAt (int x) const
     if (width <= 0)
         return 0;
 
-    return truncated ((float) x / (float) width * (float) getLengthInTicks());
+    // Exact, so that a pixel column never lands a tick short through rounding.
+    const auto tick = (juce::int64) x * getLengthInTicks() / width;
+    return (int) juce::jlimit ((juce::int64) std::numeric_limits<int>::min(), (juce::int64) std::numeric_limits<int>::max(), tick);
 }
 
 int MusicGridBase::xToTick (int x, bool snap) const

@@ -66,9 +66,10 @@ protected:
     /** Draws the grid lines through the look-and-feel, when it knows how. */
     void drawGridBackground (juce::Graphics&);
 
-private:
     /** The tick under a pixel column, truncated toward zero (0 without width). */
     int tickAt (int x) const;
+
+private:
 
     juce::Range<int> valueRange { 0, 128 };
     GridDivision gridDivision;
