@@ -175,6 +175,11 @@ void MidiSequence::copyFrom (const MidiSequence& other)
 
     loops = other.loops;
     lanes = other.lanes;
+    copySettingsFrom (other);
+}
+
+void MidiSequence::copySettingsFrom (const MidiSequence& other)
+{
     transposeAsSysEx = other.transposeAsSysEx;
     length = other.length;
     contentEnd = other.contentEnd;
@@ -190,13 +195,7 @@ void MidiSequence::takeFrom (MidiSequence& other)
     notes.swapWith (other.notes);
     loops.swapWith (other.loops);
     lanes.swapWith (other.lanes);
-    transposeAsSysEx = other.transposeAsSysEx;
-    length = other.length;
-    contentEnd = other.contentEnd;
-    timeSignature = other.timeSignature;
-    name = other.name;
-    loopCount = other.loopCount;
-    updateContent();
+    copySettingsFrom (other);
 
     // What is left behind stays a valid, empty pattern with its full loop table.
     other.loops = emptyLoopTable();

@@ -289,6 +289,7 @@ private:
     static void addLaneValue (juce::MidiMessageSequence& out, const ControllerLaneDescriptor&, int value,
                               int tick, std::optional<int>& lastSent);
     void copyFrom (const MidiSequence&);
+    void copySettingsFrom (const MidiSequence&);
     void takeFrom (MidiSequence&);
 
     JUCE_LEAK_DETECTOR (MidiSequence)

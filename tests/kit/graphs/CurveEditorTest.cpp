@@ -75,12 +75,29 @@ protected:
         window.removeFromDesktop();
         editor.removeListener (&counter);
         compat::setDefaultLookAndFeel (nullptr);
+
+        if (holdsDisplay)
+            displayLock.exit();
+    }
+
+    /** Brings the window to the front with the editor focused, as a user's click would. */
+    void ensureFocus()
+    {
+        window.toFront (true);
+        editor.grabKeyboardFocus();
+        settle (20);
+        ASSERT_TRUE (peer->isFocused());
+        ASSERT_TRUE (editor.hasKeyboardFocus (false));
     }
 
     void SetUp() override
     {
         if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
             GTEST_SKIP() << "needs a display";
+
+        // Keyboard focus belongs to the display: window tests of other processes on it take turns.
+        ASSERT_TRUE (displayLock.enter (120000));
+        holdsDisplay = true;
 
         window.addToDesktop (0);
         window.setTopLeftPosition (60, 60);
@@ -170,6 +187,7 @@ protected:
     /** Opens the popup menu with a right click and chooses its only item. */
     void chooseFromMenu (juce::Point<int> where, const juce::String& pictureName = {})
     {
+        ensureFocus();
         move (where);
         press (where, {}, Mods::rightButtonModifier);
         release (where);
@@ -199,6 +217,8 @@ protected:
         settle (100);
     }
 
+    juce::InterProcessLock displayLock { "zorv-window-tests" + juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).removeCharacters (":.") };
+    bool holdsDisplay = false;
     ClassicTheme theme;
     Holder window;
     CurveEditor editor;
@@ -364,12 +384,13 @@ TEST_F (CurveEditorWindow, KeysSelectAllAndDelete)
 {
     setLane (laneOf ({ at (480, 10), at (960, 20), at (1440, 30) }));
     click ({ 800, 30 });
-    ASSERT_TRUE (editor.hasKeyboardFocus (false));
+    ensureFocus();
 
     EXPECT_FALSE (key (juce::KeyPress (juce::KeyPress::deleteKey))); // nothing selected: not used
     EXPECT_FALSE (key (juce::KeyPress ('a', Mods (Mods::commandModifier | Mods::shiftModifier), 'A')));
     EXPECT_TRUE (editor.getSelectedNodes().isEmpty());
 
+    ensureFocus();
     EXPECT_TRUE (key (juce::KeyPress ('a', Mods (Mods::commandModifier), 'a')));
     EXPECT_EQ (editor.getSelectedNodes(), juce::Array<int> ({ 0, 1, 2 }));
 
@@ -378,6 +399,7 @@ TEST_F (CurveEditorWindow, KeysSelectAllAndDelete)
     const auto changes = counter.changes;
     click ({ 800, 30 });
     click (pixelOf (at (960, 20)));
+    ensureFocus();
     EXPECT_TRUE (key (juce::KeyPress (juce::KeyPress::deleteKey)));
     EXPECT_EQ (points(), (std::vector<std::pair<int, int>> { { 480, 10 }, { 1440, 30 } }));
     EXPECT_EQ (counter.changes, changes + 2);

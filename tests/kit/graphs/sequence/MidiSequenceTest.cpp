@@ -1,5 +1,7 @@
 #include "tests/kit/graphs/sequence/SequenceTestSupport.h"
 
+#include "support/TestSupport.h"
+
 namespace
 {
 using namespace tovi;
@@ -487,12 +489,7 @@ TEST (GridDivisionSetting, Construction)
 
 TEST (MidiSequence, ModelIncludesNoUserInterfaceModule)
 {
-    const auto sourceDir = juce::SystemStats::getEnvironmentVariable ("ZORV_SOURCE_DIR", {});
-
-    if (sourceDir.isEmpty())
-        GTEST_SKIP() << "ZORV_SOURCE_DIR not set";
-
-    const auto folder = juce::File (sourceDir).getChildFile ("kit/graphs/sequence");
+    const auto folder = zorv::test::getSourceDir().getChildFile ("kit/graphs/sequence");
     const auto files = folder.findChildFiles (juce::File::findFiles, false);
     ASSERT_FALSE (files.isEmpty());
 
