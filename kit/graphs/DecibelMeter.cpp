@@ -253,7 +253,6 @@ LevelMeter::LevelMeter (ChannelLevelSource* s, Options o)
     : source (s), options (o),
       backgroundColourId (o.panelBackground ? (int) ColourIds::panelColourId : (int) ColourIds::backgroundColourId)
 {
-    jassert (source != nullptr);
     setOpaque (true);
     startTimer (33);
 }

@@ -123,7 +123,7 @@ public:
         bool panelBackground = false;
     };
 
-    /** The source is required and not owned. */
+    /** The source is not owned; without one the meter stays empty. */
     LevelMeter (ChannelLevelSource* source, Options options);
     ~LevelMeter() override;
 

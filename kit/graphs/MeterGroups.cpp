@@ -29,12 +29,19 @@ juce::FlexBox makeLabelledColumn (juce::Component& main, juce::Component& first,
 
 namespace temp
 {
+namespace
+{
+    ChannelLevelSource* leftOf (StereoLevelSource* s) noexcept  { return s != nullptr ? &s->left : nullptr; }
+    ChannelLevelSource* rightOf (StereoLevelSource* s) noexcept { return s != nullptr ? &s->right : nullptr; }
+    StereoLevelSource* sourceAt (StereoLevelSource* s, int index) noexcept { return s != nullptr ? s + index : nullptr; }
+}
+
 //==============================================================================
 StereoLevelMeters::StereoLevelMeters (StereoLevelSource* source, Options o)
     : onReset ([this] { leftMeter.resetMaxima(); rightMeter.resetMaxima(); }),
       options (o),
-      leftMeter (&source->left, o.meter),
-      rightMeter (&source->right, o.meter),
+      leftMeter (leftOf (source), o.meter),
+      rightMeter (rightOf (source), o.meter),
       leftPeakValue (&leftMeter, 0),
       rightPeakValue (&rightMeter, 0),
       leftRmsValue (&leftMeter, 1),
@@ -132,15 +139,16 @@ InputOutputMeters::InputOutputMeters (StereoLevelSource* s, const Options& o)
     : onReset ([this]
       {
           for (int i = 0; i < 2; ++i)
-          {
-              sources[i].left.resetMaxima();
-              sources[i].right.resetMaxima();
-          }
+              if (auto* source = sourceAt (sources, i))
+              {
+                  source->left.resetMaxima();
+                  source->right.resetMaxima();
+              }
       }),
       sources (s),
-      inputMeters (&s[0], metersOf (o)),
+      inputMeters (sourceAt (s, 0), metersOf (o)),
       ticks (&inputMeters.getRightMeter()),
-      outputMeters (&s[1], metersOf (o)),
+      outputMeters (sourceAt (s, 1), metersOf (o)),
       options (o)
 {
     ticks.setMode (2);

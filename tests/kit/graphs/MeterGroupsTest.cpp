@@ -105,6 +105,12 @@ TEST_F (MeterGroups, InputOutputLayout)
     EXPECT_EQ (captioned.getCaption (Caption::rms).getBounds(), juce::Rectangle<int> (127, 25, 45, 15));
     EXPECT_EQ (captioned.getCaption (Caption::rms).getText(), "RMS");
 
+    // Without sources the groups stay empty and a reset does nothing.
+    InputOutputMeters unfed (nullptr, options);
+    unfed.setSize (300, 200);
+    unfed.onReset();
+    paintComponent (unfed);
+
     // 20 px or less: empty groups.
     for (auto width : { 20, 5, 0 })
     {
