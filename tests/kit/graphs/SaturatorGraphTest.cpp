@@ -267,7 +267,8 @@ struct SaturatorGraphMenu : MeterFixture
         window.getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, pointer, {}, 0.0f, 0.0f, time);
         window.getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, pointer,
                                             juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier), 1.0f, 0.0f, time + 1);
-        runMessageLoop (50);
+        // No message loop until the choice is made: an open menu closes itself when another
+        // process (a parallel test) holds the display's keyboard focus.
     }
 
     void release()
@@ -296,7 +297,7 @@ struct SaturatorGraphMenu : MeterFixture
             menu.keyPressed (juce::KeyPress (juce::KeyPress::downKey));
 
         menu.keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
-        runMessageLoop (50);
+        runMessageLoop (50);   // the choice arrives asynchronously
     }
 
     TestSaturator saturator { softClip };
@@ -311,6 +312,7 @@ TEST_F (SaturatorGraphMenu, ScaleMenuSwitchesModes)
         GTEST_SKIP() << "needs a display";
 
     rightPress ({ 100.0f, 100.0f });
+    runMessageLoop (50);
     EXPECT_EQ (findMenu(), nullptr);   // the menu is off until enabled
     release();
 
