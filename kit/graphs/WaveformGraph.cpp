@@ -235,20 +235,26 @@ void WaveformGraph::resized()
     background.repaint();
 }
 
+void WaveformGraph::enablementChanged()
+{
+    background.repaint();
+}
+
 void WaveformGraph::GraphBackground::paint (juce::Graphics& g)
 {
     g.setFont (meterdrawing::font (*this, 10.0f));
     g.fillAll (owner.backgroundColour);
 
     const auto w = getWidth(), h = getHeight();
+    const auto textColour = owner.isEnabled() ? owner.cursorColour : meterdrawing::dimmed (owner.cursorColour);
 
     for (auto v : owner.gridDecibels)
     {
         const auto y = owner.yForDecibels ((float) v, h);
-        g.setColour (owner.cursorColour);
+        g.setColour (textColour);
         g.drawText (juce::String (v), juce::Rectangle<int> (0, y - 10, juce::jmax (0, w - 5), 20),
                     juce::Justification::centredRight, false);
-        g.setColour (owner.cursorColour.withAlpha ((juce::uint8) 26));
+        g.setColour (textColour.withAlpha ((juce::uint8) 26));
         g.fillRect (0, y, juce::jmax (0, w - 30), 1);
     }
 }

@@ -110,6 +110,7 @@ public:
 
     void resized() override;
     void paintOverChildren (juce::Graphics&) override;
+    void enablementChanged() override;
 
 private:
     class GraphBackground : public juce::Component,

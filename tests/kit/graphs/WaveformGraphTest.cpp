@@ -1,5 +1,6 @@
 #include "tests/kit/graphs/MeterTestSupport.h"
 
+#include "kit/graphs/MeterDrawing.h"
 #include "kit/graphs/WaveformGraph.h"
 
 using namespace zorv::test;
@@ -187,7 +188,10 @@ TEST_F (WaveformGraphPaint, DisabledNarrowAndEmptyGraphs)
         EXPECT_TRUE (pixelIs (image, 10, 50, background(), 0));
         EXPECT_TRUE (pixelIs (image, 0, 50, background(), 0));
         const auto row = graph.yForDecibels (-30.0f, 60);
-        EXPECT_TRUE (pixelIs (image, 169, row, background().overlaidWith (cursor().withAlpha ((juce::uint8) 26)), 1));
+        const auto dimmed = tovi::meterdrawing::dimmed (cursor());
+        EXPECT_TRUE (pixelIs (image, 169, row, background().overlaidWith (dimmed.withAlpha ((juce::uint8) 26)), 1));
+        EXPECT_TRUE (areaContains (image, { 175, graph.yForDecibels (0.0f, 60) - 5, 20, 10 }, dimmed, 8));
+        EXPECT_FALSE (areaContains (image, { 175, 0, 25, 60 }, cursor(), 8));
         EXPECT_TRUE (pixelIs (image, 170, row, background(), 0));
         saveArtefact (image, "waveform-graph-disabled", 2);
     }
