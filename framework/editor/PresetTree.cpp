@@ -112,6 +112,8 @@ PresetTree::PresetTree()
     treeView.setRootItemVisible (false);
     treeView.setMultiSelectEnabled (false);
     treeView.setWantsKeyboardFocus (false);
+    if (auto* viewport = treeView.getViewport())
+        viewport->setWantsKeyboardFocus (false);
     setWantsKeyboardFocus (false);
 }
 

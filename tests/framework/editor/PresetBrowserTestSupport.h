@@ -8,6 +8,14 @@
 
 #include <memory>
 
+namespace juce
+{
+inline void PrintTo (const StringArray& lines, std::ostream* os)
+{
+    *os << "{ " << lines.joinIntoString (" | ") << " }";
+}
+} // namespace juce
+
 namespace zorv::test
 {
 /** A complete preset for PresetTestProcessor with its descriptive attributes. */
@@ -61,7 +69,7 @@ inline juce::StringArray rowNames (const tarsik::PresetTableView& table)
 
 /** The tree's shown items, one line each: two blanks per level below the top folders, the
     item's text, "+" when it may hold sub-folders, "*" when selected, and its tooltip. */
-inline juce::StringArray treeLines (tarsik::PresetTree& tree)
+inline juce::StringArray treeLines (tarsik::PresetTree& tree, bool withTooltips = true)
 {
     juce::StringArray lines;
     auto& view = tree.getTreeView();
@@ -82,7 +90,7 @@ inline juce::StringArray treeLines (tarsik::PresetTree& tree)
             line << " +";
         if (item->isSelected())
             line << " *";
-        if (item->getTooltip().isNotEmpty())
+        if (withTooltips && item->getTooltip().isNotEmpty())
             line << " (" << item->getTooltip() << ")";
         lines.add (line);
     }
