@@ -248,6 +248,7 @@ TEST_F (PartsTest, TreeShowsFoldersOnlyAndChoosesTheFactoryFolderAtEveryRebuild)
     EXPECT_EQ (juce::StringArray ({ "Factory *", "User" }), treeLines (tree));
     EXPECT_FALSE (tree.getTreeView().areOpenCloseButtonsVisible());
     EXPECT_FALSE (tree.getTreeView().getWantsKeyboardFocus());
+    EXPECT_FALSE (tree.getTreeView().getViewport()->getWantsKeyboardFocus());
     EXPECT_FALSE (tree.getWantsKeyboardFocus());
 
     findFolderItem (tree, "User")->setSelected (true, true);
