@@ -2,14 +2,12 @@
 // rebuilds the folder tree, the rows of the factory folder and the category badges, and
 // lays the panel out. Also with the first paint, and the rebuild that a save while
 // shown triggers.
+#include "BenchSupport.h"
 #include "Plugins/Zorv/DynamicEqAudioProcessor.h"
 #include "framework/editor/PresetBrowser.h"
 #include "kit/controls/ClassicTheme.h"
 #include "kit/controls/JuceCompat.h"
 
-#include <benchmark/benchmark.h>
-
-#include <cstdlib>
 #include <memory>
 
 namespace
@@ -109,25 +107,11 @@ BENCHMARK (rebuildAfterSaveWhileShown)->Unit (benchmark::kMillisecond);
 
 int main (int argc, char** argv)
 {
-    // The processor keeps a settings file, a log and its preset folders: give it a scratch home.
-    const auto home = juce::File::createTempFile ("zorv-bench-home");
-    home.createDirectory();
-    setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
-    setenv ("TARSIK_APPDATA", home.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
-    setenv ("TARSIK_COMMON_APPDATA", home.getChildFile ("common").getFullPathName().toRawUTF8(), 1);
-
-    {
-        juce::ScopedJuceInitialiser_GUI juce;
-        writeLibrary (home.getChildFile ("common"), home.getChildFile (".config"));
-        library = std::make_unique<Library>();
-
-        benchmark::Initialize (&argc, argv);
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
-
-        library.reset();
-    }
-
-    home.deleteRecursively();
-    return 0;
+    return zorv::bench::runInScratchHome (argc, argv,
+        [] (const juce::File& home)
+        {
+            writeLibrary (home.getChildFile ("common"), home.getChildFile (".config"));
+            library = std::make_unique<Library>();
+        },
+        [] { library.reset(); });
 }
