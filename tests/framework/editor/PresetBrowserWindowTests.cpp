@@ -9,11 +9,6 @@ using namespace zorv::test;
 
 namespace
 {
-juce::File sourceDir()
-{
-    return juce::File (juce::SystemStats::getEnvironmentVariable ("ZORV_SOURCE_DIR", {}));
-}
-
 /** Stands in for the editor: the browser over its content; records the keys that reach it. */
 struct HostWindow : juce::Component
 {
@@ -52,6 +47,7 @@ struct Pointer
 
     void click (juce::Component& target, juce::Point<int> local, bool right = false)
     {
+        ensureWindowFocus(); // an open menu closes itself while the process has no focus
         const auto at = window.getLocalPoint (&target, local).toFloat();
         juce::Desktop::getInstance().getMainMouseSource().setScreenPosition (window.localPointToGlobal (at));
         time += 1000; // never a double click
@@ -62,8 +58,22 @@ struct Pointer
         pumpMessages (20);
     }
 
+    /** Brings the window back to the front when another program took the display's focus
+        (other tests share the display); JUCE then gives the keys back to the component that
+        had them. */
+    void ensureWindowFocus()
+    {
+        for (int i = 0; i < 100 && ! window.getPeer()->isFocused(); ++i)
+        {
+            if (i % 10 == 0)
+                window.toFront (true);
+            pumpMessages (20);
+        }
+    }
+
     void key (int keyCode)
     {
+        ensureWindowFocus();
         window.getPeer()->handleKeyPress (juce::KeyPress (keyCode));
         pumpMessages (10);
     }
@@ -80,8 +90,11 @@ protected:
         if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
             GTEST_SKIP() << "needs a display";
 
-        const auto source = sourceDir();
-        ASSERT_TRUE (source.getChildFile ("assets/presets").isDirectory()) << "ZORV_SOURCE_DIR not set";
+        // One window of these tests at a time on the display: they depend on its focus.
+        ASSERT_TRUE (displayLock.enter (60000));
+
+        const auto source = getSourceDir();
+        ASSERT_TRUE (source.getChildFile ("assets/presets").isDirectory()) << "source folder not found";
 
         juce::ChildProcess install;
         ASSERT_TRUE (install.start (juce::StringArray { "sh", source.getChildFile ("tools/install-presets.sh").getFullPathName(),
@@ -111,10 +124,7 @@ protected:
         window.addToDesktop (0);
         window.setTopLeftPosition (100, 100);
         window.setVisible (true);
-        window.toFront (true);
-
-        for (int i = 0; i < 100 && ! window.getPeer()->isFocused(); ++i)
-            pumpMessages (20);
+        pointer.ensureWindowFocus();
 
         tarsik::SystemOpener::setLauncher ([this] (const juce::StringArray& command)
         {
@@ -139,6 +149,7 @@ protected:
 
     void show()
     {
+        pointer.ensureWindowFocus();
         browser->setVisible (true);
         pumpMessages (50);
     }
@@ -195,6 +206,7 @@ protected:
         EXPECT_TRUE (savePng (c.createComponentSnapshot (c.getLocalBounds(), true), artefactFile (name)));
     }
 
+    juce::InterProcessLock displayLock { "zorv-preset-browser-window-tests" };
     ScopedClassicTheme theme;
     PresetFolders folders;
     juce::File pack;
