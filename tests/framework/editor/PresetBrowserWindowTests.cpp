@@ -235,6 +235,14 @@ TEST_F (PresetBrowserWindowTest, ShowsTheFactoryPresetsAndTakesTheKeys)
 
     clickRow ("Dynamic Air");
     EXPECT_EQ (juce::String ("Dynamic Air"), current());
+
+    // A badge under the mouse is drawn brighter.
+    auto* bass = browser->getBadges().getFirst();
+    const auto element = theme.theme.findColour (tovi::ColourIds::elementColourId);
+    EXPECT_TRUE (pixelIs (paintComponent (*bass), 2, 8, element, 2));
+    pointer.moveTo (*bass, { 5, 5 });
+    EXPECT_TRUE (bass->isMouseOver());
+    EXPECT_TRUE (pixelIs (paintComponent (*bass), 2, 8, element.brighter (0.4f), 2));
     pointer.moveTo (browser->getRandomButton(), { 10, 10 });
     keep (window, "preset-browser.png");
     EXPECT_TRUE (toasts.isEmpty()) << toasts.joinIntoString ("\n");
