@@ -35,4 +35,9 @@ juce::File getSourceDir()
 
     return {};
 }
+
+juce::String getDisplayLockName()
+{
+    return "zorv-window-tests-" + juce::SystemStats::getEnvironmentVariable ("DISPLAY", "none").retainCharacters ("0123456789");
+}
 } // namespace zorv::test

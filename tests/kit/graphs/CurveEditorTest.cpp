@@ -4,6 +4,7 @@
 #include "kit/controls/ClassicTheme.h"
 #include "kit/controls/JuceCompat.h"
 #include "kit/graphs/CurveEditor.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -75,18 +76,24 @@ protected:
         window.removeFromDesktop();
         editor.removeListener (&counter);
         compat::setDefaultLookAndFeel (nullptr);
-
-        if (holdsDisplay)
-            displayLock.exit();
     }
 
-    /** Brings the window to the front with the editor focused, as a user's click would. */
+    /** Brings the window to the front with the editor focused (another program on the display
+        may have taken the focus). Until the message loop runs again, the editor keeps it.
+    */
     void ensureFocus()
     {
-        window.toFront (true);
-        editor.grabKeyboardFocus();
-        settle (20);
-        ASSERT_TRUE (peer->isFocused());
+        for (int i = 0; i < 100 && ! (peer->isFocused() && editor.hasKeyboardFocus (false)); ++i)
+        {
+            if (i % 10 == 0)
+            {
+                window.toFront (true);
+                editor.grabKeyboardFocus();
+            }
+
+            settle (20);
+        }
+
         ASSERT_TRUE (editor.hasKeyboardFocus (false));
     }
 
@@ -96,8 +103,7 @@ protected:
             GTEST_SKIP() << "needs a display";
 
         // Keyboard focus belongs to the display: window tests of other processes on it take turns.
-        ASSERT_TRUE (displayLock.enter (120000));
-        holdsDisplay = true;
+        ASSERT_TRUE (displayLock.enter (300000));
 
         window.addToDesktop (0);
         window.setTopLeftPosition (60, 60);
@@ -184,14 +190,15 @@ protected:
         ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (window.createComponentSnapshot (window.getLocalBounds()), stream));
     }
 
-    /** Opens the popup menu with a right click and chooses its only item. */
+    /** Opens the popup menu with a right click and chooses its only item. No message loop runs
+        between the two: an open menu closes itself once another window has the focus.
+    */
     void chooseFromMenu (juce::Point<int> where, const juce::String& pictureName = {})
     {
         ensureFocus();
         move (where);
         press (where, {}, Mods::rightButtonModifier);
         release (where);
-        settle (50);
 
         juce::Component* menu = nullptr;
 
@@ -202,23 +209,18 @@ protected:
         ASSERT_NE (menu, nullptr) << "no menu";
         const auto item = menu->getBounds().getCentre();
 
-        // The menu follows the pointer itself, so the pointer goes there first.
-        juce::Desktop::setMousePosition (window.localPointToGlobal (item));
-        move (item);
-        settle (300);
+        juce::Thread::sleep (300); // a menu takes no choice in its first quarter of a second
         move (item);
 
         if (pictureName.isNotEmpty())
             savePicture (pictureName);
 
         press (item);
-        settle (20);
         release (item);
-        settle (100);
+        settle (100); // the choice arrives asynchronously
     }
 
-    juce::InterProcessLock displayLock { "zorv-window-tests" + juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).removeCharacters (":.") };
-    bool holdsDisplay = false;
+    juce::InterProcessLock displayLock { zorv::test::getDisplayLockName() };
     ClassicTheme theme;
     Holder window;
     CurveEditor editor;

@@ -1,6 +1,7 @@
 #include "tests/kit/graphs/MeterTestSupport.h"
 
 #include "kit/graphs/SaturatorGraph.h"
+#include "support/TestSupport.h"
 
 #include <functional>
 
@@ -248,6 +249,9 @@ struct SaturatorGraphMenu : MeterFixture
         if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
             return false;
 
+        if (! displayLock.enter (300000))
+            return false;
+
         // The menu closes at once unless one of our windows has the keyboard focus.
         window.setWantsKeyboardFocus (true);
         window.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
@@ -300,6 +304,7 @@ struct SaturatorGraphMenu : MeterFixture
         runMessageLoop (50);   // the choice arrives asynchronously
     }
 
+    juce::InterProcessLock displayLock { zorv::test::getDisplayLockName() };
     TestSaturator saturator { softClip };
     juce::Component window, parent;
     std::unique_ptr<tovi::SaturatorGraph> graph = std::make_unique<tovi::SaturatorGraph> (&saturator);
