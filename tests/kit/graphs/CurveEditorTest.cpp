@@ -5,6 +5,7 @@
 #include "kit/controls/JuceCompat.h"
 #include "kit/graphs/CurveEditor.h"
 #include "support/TestSupport.h"
+#include "tests/kit/controls/ThemeTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -41,13 +42,6 @@ struct ChangeCounter : CurveEditor::Listener
     void curveChanged (CurveEditor*) override { ++changes; }
     int changes = 0;
 };
-
-juce::File artefactFolder()
-{
-    const auto dir = juce::SystemStats::getEnvironmentVariable ("ZORV_BUILD_DIR", {});
-    const auto base = dir.isNotEmpty() ? juce::File (dir) : juce::File::getSpecialLocation (juce::File::tempDirectory);
-    return base.getChildFile ("artefacts");
-}
 
 /** The window around the editor, with room below it for popup menus. */
 struct Holder : juce::Component
@@ -181,7 +175,7 @@ protected:
 
     void savePicture (const juce::String& name)
     {
-        const auto folder = artefactFolder();
+        const auto folder = zorv::test::getBuildDirOrTemp().getChildFile ("artefacts");
         folder.createDirectory();
         const auto file = folder.getChildFile (name);
         file.deleteFile();
@@ -483,7 +477,8 @@ TEST_F (CurveEditorWindow, HoverStaysWithinTheDrawnSegments)
 {
     // A point of an unknown shape adds no segment, so there are fewer segments than points.
     setLane (laneOf ({ at (0, 10), at (1000, 50, 0.5f, 7), at (2000, 90) }));
-    move ({ 900, editor.valueToY (90) });  // the extension after the last point
+    move ({ 900, editor.valueToY (90) });  // the extension after the last point: no segment to test
+    EXPECT_TRUE (editor.getMouseCursor() == juce::MouseCursor (juce::MouseCursor::CrosshairCursor));
     move ({ 100, editor.valueToY (90) });
     press ({ 100, editor.valueToY (90) });
     release ({ 100, editor.valueToY (90) });
