@@ -165,6 +165,9 @@ public:
         addToDesktop (juce::ComponentPeer::windowHasTitleBar);
         setTopLeftPosition (40, 40);
         setVisible (true);
+        setWantsKeyboardFocus (true);
+        toFront (true);
+        pumpUntil ([this] { return juce::Process::isForegroundProcess() && getPeer()->isFocused(); }, 1000);
     }
 
     ~HostWindow() override
@@ -228,6 +231,12 @@ struct Input
     {
         auto* peer = target.getPeer();
         ASSERT_NE (peer, nullptr);
+        // The pointer itself moves too: menus follow the live pointer position.
+        juce::Desktop::setMousePosition (target.localPointToGlobal (local));
+
+        // What the window system's event handler does before it passes an event on.
+        juce::ModifierKeys::currentModifiers = juce::ModifierKeys::currentModifiers.withoutMouseButtons()
+                                                   .withFlags (mods.getRawFlags());
         peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, inPeer (target, local), mods,
                                 juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
                                 juce::Time::currentTimeMillis());
