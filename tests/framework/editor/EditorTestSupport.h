@@ -41,20 +41,6 @@ public:
     int contentLayouts = 0;
 };
 
-/** The source tree: ZORV_SOURCE_DIR, else the one recorded in the build folder's cache. */
-inline juce::File sourceDir()
-{
-    const auto fromEnvironment = juce::SystemStats::getEnvironmentVariable ("ZORV_SOURCE_DIR", {});
-    if (fromEnvironment.isNotEmpty())
-        return juce::File (fromEnvironment);
-
-    for (const auto& line : juce::StringArray::fromLines (getBuildDir().getChildFile ("CMakeCache.txt").loadFileAsString()))
-        if (line.startsWith ("CMAKE_HOME_DIRECTORY:INTERNAL="))
-            return juce::File (line.fromFirstOccurrenceOf ("=", false, false));
-
-    return {};
-}
-
 /** Lets posted messages and timers run for a while. */
 inline void pump (int milliseconds = 30)
 {
@@ -116,7 +102,7 @@ struct ShellFixture : ::testing::Test
 
     void installFactoryPresets()
     {
-        const auto shipped = sourceDir().getChildFile ("assets/presets");
+        const auto shipped = getSourceDir().getChildFile ("assets/presets");
         ASSERT_TRUE (shipped.isDirectory()) << "source folder not found";
         ASSERT_TRUE (shipped.copyDirectoryTo (commonData().getChildFile ("Tarsik/Zorv/Presets")));
     }

@@ -284,6 +284,25 @@ TEST_F (Shell, CountsOpenEditorsAndFeedsTheAnalyserOnlyWhileOneIsOpen)
     EXPECT_FALSE (feedsAnalyser());
 }
 
+TEST_F (Shell, ToastsStayWithAnOpenEditorWhenAnotherCloses)
+{
+    auto first = openEditor();
+    auto second = openEditor();
+    auto& toasts = processor->getToastManager();
+    EXPECT_EQ (toasts.getParentComponent(), second.get());
+
+    second.reset();
+    EXPECT_EQ (toasts.getParentComponent(), first.get());
+    EXPECT_EQ (toasts.getBounds(), first->getLocalBounds());
+
+    toasts.showError ("still shown");
+    pump (20);
+    EXPECT_TRUE (toasts.isVisible());
+
+    first.reset();
+    EXPECT_EQ (toasts.getParentComponent(), nullptr);
+}
+
 TEST_F (Shell, StepsThroughPresetsAndDisablesTheEnds)
 {
     auto editor = openEditor();
