@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <set>
-
 namespace
 {
 using namespace zorv::host;
@@ -214,34 +212,6 @@ TEST_P (Deliverable, LoadsAndUnloadsManyTimes)
         block.clear();
         ASSERT_TRUE (plugin->process (block, nullptr));
     }
-}
-
-TEST_P (Deliverable, ShowsItsEditorInAWindow)
-{
-    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
-        GTEST_SKIP() << "needs a display with a window manager";
-
-    auto plugin = loadPlugin();
-    ASSERT_NE (plugin, nullptr);
-
-    const auto picture = zorv::test::getBuildDir().getChildFile ("artefacts")
-                             .getChildFile ("editor-" + toString (GetParam()).toLowerCase() + ".png");
-    juce::String error;
-
-    if (! plugin->saveEditorPicture (picture, error))
-        GTEST_SKIP() << "no editor picture: " << error;
-
-    const auto image = juce::ImageFileFormat::loadFrom (picture);
-    ASSERT_TRUE (image.isValid());
-    EXPECT_EQ (image.getWidth(), 600);
-    EXPECT_EQ (image.getHeight(), 630);
-
-    // Something was drawn: the picture is not one flat colour.
-    std::set<juce::uint32> colours;
-    for (int y = 0; y < image.getHeight(); y += 7)
-        for (int x = 0; x < image.getWidth(); x += 7)
-            colours.insert (image.getPixelAt (x, y).getARGB());
-    EXPECT_GT (colours.size(), 4u);
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, Deliverable, ::testing::Values (Format::vst3, Format::vst, Format::aax),

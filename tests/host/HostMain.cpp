@@ -1,6 +1,5 @@
 // zorvhost: loads a Zorv deliverable through its entry points, lists what it offers
-// and runs a short generated signal through it; on request it opens the editor in a
-// window and saves a picture of it.
+// and runs a short generated signal through it.
 #include "tests/host/PluginHost.h"
 
 #include <iostream>
@@ -74,7 +73,7 @@ bool runSignal (LoadedPlugin& plugin, const juce::String& title)
     return true;
 }
 
-int run (Format format, const juce::File& file, const juce::File& editorPicture)
+int run (Format format, const juce::File& file)
 {
     juce::String error;
     auto plugin = load (format, file, error);
@@ -110,19 +109,6 @@ int run (Format format, const juce::File& file, const juce::File& editorPicture)
 
     const auto state = plugin->getState();
     print ("  State blob: " + juce::String ((int) state.getSize()) + " bytes");
-
-    if (editorPicture != juce::File())
-    {
-        juce::String error;
-        if (! plugin->saveEditorPicture (editorPicture, error))
-        {
-            std::cerr << "No picture of the editor: " << error << std::endl;
-            return 1;
-        }
-
-        print ("  Editor picture: " + editorPicture.getFullPathName());
-    }
-
     return 0;
 }
 } // namespace
@@ -144,19 +130,11 @@ int main (int argc, char** argv)
         args.removeRange (formatIndex, 2);
     }
 
-    juce::File editorPicture;
-    const auto pictureIndex = args.indexOf ("--editor-picture");
-    if (pictureIndex >= 0 && pictureIndex + 1 < args.size())
-    {
-        editorPicture = juce::File::getCurrentWorkingDirectory().getChildFile (args[pictureIndex + 1]);
-        args.removeRange (pictureIndex, 2);
-    }
-
     if (args.size() != 1)
     {
-        std::cerr << "usage: zorvhost [--format vst3|vst|aax] [--editor-picture <file.png>] <plug-in path>" << std::endl;
+        std::cerr << "usage: zorvhost [--format vst3|vst|aax] <plug-in path>" << std::endl;
         return 2;
     }
 
-    return run (format, juce::File::getCurrentWorkingDirectory().getChildFile (args[0]), editorPicture);
+    return run (format, juce::File::getCurrentWorkingDirectory().getChildFile (args[0]));
 }

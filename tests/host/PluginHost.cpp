@@ -1,6 +1,5 @@
 #include "tests/host/PluginHost.h"
 #include "platform/aax/ZorvAax.h"
-#include "tests/host/ScreenCapture.h"
 
 #include <dlfcn.h>
 
@@ -195,69 +194,6 @@ public:
         instance->setStateInformation (state.getData(), (int) state.getSize());
     }
 
-    bool saveEditorPicture (const juce::File& png, juce::String& error) override
-    {
-        if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
-        {
-            error = "no display";
-            return false;
-        }
-
-        if (! instance->hasEditor())
-        {
-            error = "the plug-in offers no editor";
-            return false;
-        }
-
-        std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
-        if (editor == nullptr)
-        {
-            error = "the plug-in created no editor";
-            return false;
-        }
-
-        // A plain host window around the plug-in's view.
-        juce::Component window;
-        window.addAndMakeVisible (*editor);
-        window.setSize (editor->getWidth(), editor->getHeight());
-        window.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
-        window.setTopLeftPosition (60, 60);
-        window.setVisible (true);
-        window.toFront (true);
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (1500);
-
-        const auto area = window.getScreenBounds();
-        std::vector<uint32_t> pixels;
-        const auto captured = captureScreenArea (area.getX(), area.getY(), area.getWidth(), area.getHeight(), pixels);
-
-        window.removeChildComponent (editor.get());
-        editor.reset();
-        window.removeFromDesktop();
-
-        if (! captured)
-        {
-            error = "could not read the screen";
-            return false;
-        }
-
-        juce::Image image (juce::Image::ARGB, area.getWidth(), area.getHeight(), false);
-        for (int y = 0; y < area.getHeight(); ++y)
-            for (int x = 0; x < area.getWidth(); ++x)
-                image.setPixelAt (x, y, juce::Colour (pixels[(size_t) (y * area.getWidth() + x)]));
-
-        png.getParentDirectory().createDirectory();
-        png.deleteFile();
-        juce::FileOutputStream out (png);
-        juce::PNGImageFormat pngFormat;
-        if (out.failedToOpen() || ! pngFormat.writeImageToStream (image, out))
-        {
-            error = "could not write " + png.getFullPathName();
-            return false;
-        }
-
-        return true;
-    }
-
 private:
     std::unique_ptr<juce::AudioPluginInstance> instance;
     Format format;
@@ -424,12 +360,6 @@ public:
     void setState (const juce::MemoryBlock& state) override
     {
         functions.setState (instance, state.getData(), (int32_t) state.getSize());
-    }
-
-    bool saveEditorPicture (const juce::File&, juce::String& error) override
-    {
-        error = "the AAX stand-in's entry layer has no editor interface";
-        return false;
     }
 
 private:

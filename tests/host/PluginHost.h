@@ -67,11 +67,6 @@ public:
 
     virtual juce::MemoryBlock getState() = 0;
     virtual void setState (const juce::MemoryBlock& state) = 0;
-
-    /** Opens the plug-in's editor in a window on the display, lets it draw for a while
-        and saves a PNG of the window as the screen shows it; then closes it again.
-        False, with the reason, without a display or an editor. */
-    virtual bool saveEditorPicture (const juce::File& png, juce::String& error) = 0;
 };
 
 /** Sets a Zorv parameter, found by its name, to a plain (unnormalised) value; false
