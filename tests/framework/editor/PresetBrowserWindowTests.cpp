@@ -9,11 +9,6 @@ using namespace zorv::test;
 
 namespace
 {
-juce::File sourceDir()
-{
-    return juce::File (juce::SystemStats::getEnvironmentVariable ("ZORV_SOURCE_DIR", {}));
-}
-
 /** Stands in for the editor: the browser over its content; records the keys that reach it. */
 struct HostWindow : juce::Component
 {
@@ -80,7 +75,7 @@ protected:
         if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
             GTEST_SKIP() << "needs a display";
 
-        const auto source = sourceDir();
+        const auto source = getSourceDir();
         ASSERT_TRUE (source.getChildFile ("assets/presets").isDirectory()) << "ZORV_SOURCE_DIR not set";
 
         juce::ChildProcess install;

@@ -79,7 +79,14 @@ struct EditorWindow : ShellFixture
     {
         if (! hasDisplay())
             GTEST_SKIP() << "needs a display with a window manager";
+
+        // These tests move the display's one pointer and focus: one test process at a time.
+        ASSERT_TRUE (displayLock.enter (120000));
     }
+
+    void TearDown() override { displayLock.exit(); }
+
+    juce::InterProcessLock displayLock { "zorv-tests-display-" + juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}) };
 
     juce::String currentPresetName() { return processor->getPresetManager().getCurrentPreset().name; }
 };
@@ -219,6 +226,10 @@ TEST_F (EditorWindow, PresetsSavingSettingsAndLogFileAsAUserWould)
     EXPECT_EQ (window->getWidth(), 1200);
     EXPECT_EQ (secondWindow.getWidth(), 1200);
     window->savePicture ("editor-shell-settings-massive");
+
+    // Let the window manager finish moving and resizing the window before the next click.
+    EXPECT_TRUE (pumpUntil ([&] { return window->getPeer()->getBounds().getWidth() == 1200; }, 2000));
+    pump (300);
 
     // "Show Log File" hands the log's location to the opener as one argument.
     juce::Logger::writeToLog ("a line, so that the log exists");
