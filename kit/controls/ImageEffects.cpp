@@ -206,9 +206,10 @@ struct ShadowArea
 ShadowArea shadowAreaFor (const ShadowSpec& spec, const juce::Graphics& g, const juce::Path& path, float grow)
 {
     const auto bounds = path.getBounds().getSmallestIntegerContainer();
-    // Reach of the blur as it is really run, so that pixels inside the clip never see the
-    // edges of the work area.
-    const auto reach = juce::jlimit (minimumBlurRadius, maximumBlurRadius, spec.radius) + 1;
+    // The reach of the blur as it is really run, plus the spread, by which the grown shape
+    // or the stroke of the shrunk outline can pass the path's bounds: so neither the blur's
+    // tail is cut off nor do pixels inside the clip see the edges of the work area.
+    const auto reach = juce::jlimit (minimumBlurRadius, maximumBlurRadius, spec.radius) + 1 + juce::jmax (0, spec.spread);
 
     ShadowArea area;
     area.whole = bounds.translated (spec.offset.x, spec.offset.y).expanded (reach);
@@ -225,57 +226,112 @@ bool isDrawable (const juce::Rectangle<int>& work)
     return work.getWidth() > 2 && work.getHeight() > 2;
 }
 
-/** The path moved by the offset, scaled about its own centre (the centre of the whole
-    shadow area), in the work image's coordinates. */
+/** The path moved by the offset and scaled about its own centre (the centre of the whole
+    shadow area), in the whole area's coordinates: the same numbers whatever the clip. */
 juce::AffineTransform shadowTransform (const ShadowSpec& spec, const ShadowArea& area)
 {
-    const auto centre = area.whole.toFloat().getCentre();
-    return juce::AffineTransform::translation ((float) spec.offset.x, (float) spec.offset.y)
-        .scaled (area.scale.x, area.scale.y, centre.x, centre.y)
-        .translated ((float) -area.work.getX(), (float) -area.work.getY());
+    return juce::AffineTransform::translation ((float) (spec.offset.x - area.whole.getX()),
+                                               (float) (spec.offset.y - area.whole.getY()))
+        .scaled (area.scale.x, area.scale.y, (float) area.whole.getWidth() * 0.5f, (float) area.whole.getHeight() * 0.5f);
+}
+
+/** Writes the coverage of an edge table, in the whole area's coordinates, into the mask of
+    the work area. */
+struct MaskWriter
+{
+    const juce::Image::BitmapData& data;
+    juce::Point<int> origin;  // the work area's position in the whole area
+    juce::uint8* line = nullptr;
+
+    void setEdgeTableYPos (int y) noexcept { line = data.getLinePointer (y - origin.y) - origin.x; }
+    void handleEdgeTablePixel (int x, int alpha) const noexcept { line[x] = (juce::uint8) alpha; }
+    void handleEdgeTablePixelFull (int x) const noexcept { line[x] = 255; }
+    void handleEdgeTableLine (int x, int width, int alpha) const noexcept { std::fill_n (line + x, width, (juce::uint8) alpha); }
+    void handleEdgeTableLineFull (int x, int width) const noexcept { std::fill_n (line + x, width, (juce::uint8) 255); }
+};
+
+/** The work area's single-channel mask of a shape given in the whole area's coordinates,
+    filled in white. The shape is rasterised in the whole area's coordinates and only cut
+    to the work area, so every pixel's coverage is the same in full and partial repaints. */
+juce::Image renderMask (const ShadowArea& area, const juce::Path& shape)
+{
+    juce::Image mask (juce::Image::SingleChannel, area.work.getWidth(), area.work.getHeight(), true);
+    const auto origin = area.work.getPosition() - area.whole.getPosition();
+    const juce::EdgeTable table (area.work.withPosition (origin), shape, {});
+
+    const juce::Image::BitmapData data (mask, juce::Image::BitmapData::writeOnly);
+    MaskWriter writer { data, origin };
+    table.iterate (writer);
+    return mask;
 }
 
 void paintMask (juce::Graphics& g, const juce::Image& mask, const juce::Rectangle<int>& work, juce::Colour colour)
 {
-    g.setColour (colour);
-    g.drawImageTransformed (mask, juce::AffineTransform::translation ((float) work.getX(), (float) work.getY()), true);
+    // The colour through the mask as a premultiplied image of its own, drawn untransformed.
+    juce::Image tinted (juce::Image::ARGB, mask.getWidth(), mask.getHeight(), false);
+    {
+        const juce::Image::BitmapData source (mask, juce::Image::BitmapData::readOnly);
+        const juce::Image::BitmapData dest (tinted, juce::Image::BitmapData::writeOnly);
+        const auto argb = colour.getPixelARGB();
+
+        for (int y = 0; y < source.height; ++y)
+        {
+            const auto* in = source.getLinePointer (y);
+            auto* out = reinterpret_cast<juce::PixelARGB*> (dest.getLinePointer (y));
+            for (int x = 0; x < source.width; ++x)
+            {
+                out[x] = argb;
+                out[x].multiplyAlpha (in[x * source.pixelStride]);
+            }
+        }
+    }
+    g.setOpacity (1.0f);
+    g.drawImageAt (tinted, work.getX(), work.getY());
 }
 } // namespace
 
 void drawDropShadow (const ShadowSpec& spec, juce::Graphics& g, const juce::Path& path, std::optional<juce::Colour> colour)
 {
-    const auto area = shadowAreaFor (spec, g, path, 1.0f);
+    auto area = shadowAreaFor (spec, g, path, 1.0f);
     if (! isDrawable (area.work))
         return;
 
-    juce::Image mask (juce::Image::SingleChannel, area.work.getWidth(), area.work.getHeight(), true);
-    {
-        juce::Graphics mg (mask);
-        mg.setColour (juce::Colours::white);
-        mg.fillPath (path, shadowTransform (spec, area));
-    }
-
+    auto shape = path;
+    shape.applyTransform (shadowTransform (spec, area));
+    auto mask = renderMask (area, shape);
     stackBlurSingleChannel (mask, spec.radius);
     paintMask (g, mask, area.work, colour.value_or (spec.colour));
 }
 
 void drawInnerShadow (const ShadowSpec& spec, juce::Graphics& g, const juce::Path& path, std::optional<juce::Colour> colour)
 {
-    const auto area = shadowAreaFor (spec, g, path, -1.0f);
+    auto area = shadowAreaFor (spec, g, path, -1.0f);
     if (! isDrawable (area.work))
         return;
 
-    juce::Image mask (juce::Image::SingleChannel, area.work.getWidth(), area.work.getHeight(), true);
-    {
-        juce::Graphics mg (mask);
-        mg.setColour (juce::Colours::white);
-        mg.strokePath (path, juce::PathStrokeType ((float) juce::jmax (0, 2 * spec.spread + 1)), shadowTransform (spec, area));
-    }
-
+    juce::Path outline;
+    juce::PathStrokeType ((float) juce::jmax (0, 2 * spec.spread + 1)).createStrokedPath (outline, path, shadowTransform (spec, area));
+    auto mask = renderMask (area, outline);
     stackBlurSingleChannel (mask, spec.radius);
 
-    const juce::Graphics::ScopedSaveState saved (g);
-    g.reduceClipRegion (path);
+    // Kept to the inside of the path by the path's own coverage, rasterised like the mask,
+    // rather than by a clip: JUCE's path clips shade the last column of a clip rectangle
+    // differently, which partial repaints would show.
+    auto inside = path;
+    inside.applyTransform (juce::AffineTransform::translation ((float) -area.whole.getX(), (float) -area.whole.getY()));
+    const auto coverage = renderMask (area, inside);
+    {
+        const juce::Image::BitmapData m (mask, juce::Image::BitmapData::readWrite);
+        const juce::Image::BitmapData c (coverage, juce::Image::BitmapData::readOnly);
+        for (int y = 0; y < m.height; ++y)
+        {
+            auto* a = m.getLinePointer (y);
+            const auto* b = c.getLinePointer (y);
+            for (int x = 0; x < m.width; ++x)
+                a[x * m.pixelStride] = (juce::uint8) ((a[x * m.pixelStride] * b[x * c.pixelStride] + 127) / 255);
+        }
+    }
+
     paintMask (g, mask, area.work, colour.value_or (spec.colour));
 }
 } // namespace tovi
