@@ -279,8 +279,7 @@ BiquadCascade::Setting sweptSetting (int destination) noexcept
 /** Per-sample coefficients of a cascade's processing sections over one run of samples. */
 struct SweptCoefficients
 {
-    BiquadCoefficients section0[BiquadCascade::maxValues];
-    BiquadCoefficients section1[BiquadCascade::maxValues];
+    BiquadCascade::CoefficientRun section0, section1;
 
     float process (BiquadCascade& filter, bool fourthOrder, int i, float x) const noexcept
     {

@@ -1,5 +1,8 @@
 #include "framework/dsp/BiquadCascade.h"
 
+#include "framework/dsp/SinCosRun.h"
+#include "framework/dsp/VectorClones.h"
+
 #include <juce_core/juce_core.h>
 
 #include <algorithm>
@@ -110,8 +113,136 @@ void BiquadCascade::recalculate()
         refresh (sections[1], design);
 }
 
+void BiquadCascade::CoefficientRun::set (int i, const BiquadCoefficients& c) noexcept
+{
+    b0[i] = c.b0; b1[i] = c.b1; b2[i] = c.b2;
+    a1[i] = c.a1; a2[i] = c.a2;
+}
+
+namespace
+{
+/** One response's coefficients for runs of sines and cosines of the design angle, at a
+    fixed Q and gain factor (Q read as Q, not as a bandwidth). Each loop is branch-free,
+    so it runs in vectors. */
+TARSIK_VECTOR_CLONES
+void designRun (int type, const double* sn, const double* cs, double q, double A, int n,
+                BiquadCascade::CoefficientRun& out) noexcept
+{
+    const auto halfOverQ = 0.5 / q;
+
+    switch (type)
+    {
+        case BiquadType::lowPass:
+        case BiquadType::highPass:
+        {
+            const auto sign = type == BiquadType::lowPass ? -1.0 : 1.0;
+            for (int i = 0; i < n; ++i)
+            {
+                const auto alpha = sn[i] * halfOverQ;
+                const auto r = 1.0 / (1.0 + alpha);
+                const auto edge = 1.0 + sign * cs[i];  // 1 - cs or 1 + cs
+                out.b0[i] = edge * 0.5 * r;
+                out.b1[i] = -sign * edge * r;
+                out.b2[i] = out.b0[i];
+                out.a1[i] = -2.0 * cs[i] * r;
+                out.a2[i] = (1.0 - alpha) * r;
+            }
+            break;
+        }
+
+        case BiquadType::bandPassSkirt:
+        case BiquadType::bandPass:
+        {
+            const auto skirt = type == BiquadType::bandPassSkirt;
+            for (int i = 0; i < n; ++i)
+            {
+                const auto alpha = sn[i] * halfOverQ;
+                const auto r = 1.0 / (1.0 + alpha);
+                const auto b = (skirt ? sn[i] * 0.5 : alpha) * r;
+                out.b0[i] = b;
+                out.b1[i] = 0.0;
+                out.b2[i] = -b;
+                out.a1[i] = -2.0 * cs[i] * r;
+                out.a2[i] = (1.0 - alpha) * r;
+            }
+            break;
+        }
+
+        case BiquadType::notch:
+        case BiquadType::allPass:
+        {
+            const auto notch = type == BiquadType::notch;
+            for (int i = 0; i < n; ++i)
+            {
+                const auto alpha = sn[i] * halfOverQ;
+                const auto r = 1.0 / (1.0 + alpha);
+                const auto a1 = -2.0 * cs[i] * r;
+                const auto a2 = (1.0 - alpha) * r;
+                out.b0[i] = notch ? r : a2;
+                out.b1[i] = a1;
+                out.b2[i] = notch ? r : 1.0;
+                out.a1[i] = a1;
+                out.a2[i] = a2;
+            }
+            break;
+        }
+
+        case BiquadType::peak:
+        {
+            const auto invA = 1.0 / A;
+            for (int i = 0; i < n; ++i)
+            {
+                const auto alpha = sn[i] * halfOverQ;
+                const auto r = 1.0 / (1.0 + alpha * invA);
+                const auto a1 = -2.0 * cs[i] * r;
+                out.b0[i] = (1.0 + alpha * A) * r;
+                out.b1[i] = a1;
+                out.b2[i] = (1.0 - alpha * A) * r;
+                out.a1[i] = a1;
+                out.a2[i] = (1.0 - alpha * invA) * r;
+            }
+            break;
+        }
+
+        case BiquadType::lowShelf:
+        case BiquadType::highShelf:
+        {
+            // The high shelf is the low shelf with the sign of the cosine terms turned.
+            const auto sign = type == BiquadType::lowShelf ? 1.0 : -1.0;
+            const auto tScale = std::sqrt (A) / q;
+            for (int i = 0; i < n; ++i)
+            {
+                const auto c = sign * cs[i];
+                const auto t = sn[i] * tScale;
+                const auto r = 1.0 / ((A + 1) + (A - 1) * c + t);
+                out.b0[i] = A * ((A + 1) - (A - 1) * c + t) * r;
+                out.b1[i] = sign * 2 * A * ((A - 1) - (A + 1) * c) * r;
+                out.b2[i] = A * ((A + 1) - (A - 1) * c - t) * r;
+                out.a1[i] = sign * -2 * ((A - 1) + (A + 1) * c) * r;
+                out.a2[i] = ((A + 1) + (A - 1) * c - t) * r;
+            }
+            break;
+        }
+
+        default:
+            for (int i = 0; i < n; ++i)
+                out.b0[i] = out.b1[i] = out.b2[i] = out.a1[i] = out.a2[i] = 0.0;
+            break;
+    }
+}
+
+/** The design angles of a run of frequencies, as `BiquadSection::angleFor` computes them. */
+TARSIK_VECTOR_CLONES
+void anglesRun (const double* frequencies, double sampleRate, int n, double* angles) noexcept
+{
+    const auto highest = BiquadSection::maximumFrequencyRatio * sampleRate;
+    for (int i = 0; i < n; ++i)
+        angles[i] = 2.0 * BiquadSection::pi * std::min (frequencies[i], highest) / sampleRate;
+}
+} // namespace
+
 void BiquadCascade::coefficientsForValues (Setting setting, const double* values, int numValues,
-                                           BiquadCoefficients* section0, BiquadCoefficients* section1) const noexcept
+                                           CoefficientRun& section0, CoefficientRun& section1) const noexcept
 {
     jassert (numValues <= maxValues);
     numValues = std::min (numValues, maxValues);
@@ -119,7 +250,7 @@ void BiquadCascade::coefficientsForValues (Setting setting, const double* values
     const auto fourthOrder = isCascadeType();
     const auto numSections = fourthOrder ? 2 : 1;
 
-    BiquadSection::Angle angles[maxValues];
+    double sines[maxValues], cosines[maxValues];
     double sectionQs[2][maxValues];
 
     if (setting == Setting::q)
@@ -129,25 +260,35 @@ void BiquadCascade::coefficientsForValues (Setting setting, const double* values
     for (int k = 0; k < numSections; ++k)
     {
         const auto& s = sections[(size_t) k];
-        auto* out = k == 0 ? section0 : section1;
+        auto& out = k == 0 ? section0 : section1;
         const auto gainFactor = BiquadSection::usesGain (s.type) ? s.currentGainFactor() : 1.0;
 
         switch (setting)
         {
             case Setting::frequency:
-                if (k == 0 || s.sampleRate != sections[0].sampleRate)
+                if (s.useBandwidth)
+                {
                     for (int i = 0; i < numValues; ++i)
-                        angles[i] = BiquadSection::angleFor (values[i], s.sampleRate);
+                        out.set (i, BiquadSection::coefficientsFor (s.type, BiquadSection::angleFor (values[i], s.sampleRate),
+                                                                    s.q, gainFactor, true));
+                    break;
+                }
 
-                for (int i = 0; i < numValues; ++i)
-                    out[i] = BiquadSection::coefficientsFor (s.type, angles[i], s.q, gainFactor, s.useBandwidth);
+                if (k == 0 || s.sampleRate != sections[0].sampleRate)
+                {
+                    double angles[maxValues];
+                    anglesRun (values, s.sampleRate, numValues, angles);
+                    sinCosRun (angles, sines, cosines, numValues);
+                }
+
+                designRun (s.type, sines, cosines, s.q, gainFactor, numValues, out);
                 break;
 
             case Setting::q:
             {
                 const auto angle = s.currentAngle();
                 for (int i = 0; i < numValues; ++i)
-                    out[i] = BiquadSection::coefficientsFor (s.type, angle, sectionQs[k][i], gainFactor, s.useBandwidth);
+                    out.set (i, BiquadSection::coefficientsFor (s.type, angle, sectionQs[k][i], gainFactor, s.useBandwidth));
                 break;
             }
 
@@ -158,9 +299,9 @@ void BiquadCascade::coefficientsForValues (Setting setting, const double* values
                 for (int i = 0; i < numValues; ++i)
                 {
                     const auto sectionGain = fourthOrder ? values[i] * 0.5 : values[i];
-                    out[i] = BiquadSection::coefficientsFor (s.type, angle, s.q,
-                                                             usesGain ? BiquadSection::gainFactorFor (sectionGain) : 1.0,
-                                                             s.useBandwidth);
+                    out.set (i, BiquadSection::coefficientsFor (s.type, angle, s.q,
+                                                                usesGain ? BiquadSection::gainFactorFor (sectionGain) : 1.0,
+                                                                s.useBandwidth));
                 }
                 break;
             }

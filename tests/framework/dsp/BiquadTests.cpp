@@ -422,3 +422,58 @@ TEST (BiquadCascade, SettersEqualSectionBySectionRecalculation)
         }
     }
 }
+
+TEST (BiquadCascade, RunsOfValuesMatchTheSetters)
+{
+    // Frequencies are designed in vectors: within a few units in the last place of the
+    // setter's coefficients. Qs and gains give the setter's bits.
+    std::mt19937 random (11);
+    std::uniform_real_distribution<double> frequencies (20.0, 30000.0), qs (0.1, 15.0), gains (-18.0, 18.0);
+
+    for (const auto sampleRate : { 22050.0, 44100.0, 48000.0, 96000.0, 192000.0 })
+        for (int type = 0; type <= BiquadType::highShelf; ++type)
+            for (const auto setting : { BiquadCascade::Setting::frequency, BiquadCascade::Setting::q, BiquadCascade::Setting::gain })
+                for (const auto useBandwidth : { false, true })
+                {
+                    BiquadCascade cascade;
+                    cascade.prepare (sampleRate, type, 1000.0, 2.5, 6.0, useBandwidth);
+
+                    const auto n = BiquadCascade::maxValues - type;  // odd and even lengths
+                    std::vector<double> values ((size_t) n);
+                    for (auto& v : values)
+                        v = setting == BiquadCascade::Setting::frequency ? frequencies (random)
+                          : setting == BiquadCascade::Setting::q ? qs (random) : gains (random);
+                    values[0] = setting == BiquadCascade::Setting::frequency ? 20.0 : values[0];
+
+                    BiquadCascade::CoefficientRun run0, run1;
+                    cascade.coefficientsForValues (setting, values.data(), n, run0, run1);
+
+                    const auto exact = setting != BiquadCascade::Setting::frequency || useBandwidth;
+                    for (int i = 0; i < n; ++i)
+                    {
+                        auto expected = cascade;
+                        switch (setting)
+                        {
+                            case BiquadCascade::Setting::frequency: expected.setFrequency (values[(size_t) i]); break;
+                            case BiquadCascade::Setting::q:         expected.setQ (values[(size_t) i]); break;
+                            case BiquadCascade::Setting::gain:      expected.setGain (values[(size_t) i]); break;
+                        }
+
+                        for (int k = 0; k < (cascade.isCascadeType() ? 2 : 1); ++k)
+                        {
+                            const auto got = (k == 0 ? run0 : run1)[i];
+                            const auto want = expected.sections[(size_t) k].getCoefficients();
+                            const double pairs[][2] = { { got.b0, want.b0 }, { got.b1, want.b1 }, { got.b2, want.b2 },
+                                                        { got.a1, want.a1 }, { got.a2, want.a2 } };
+                            for (const auto& [a, b] : pairs)
+                            {
+                                if (exact)
+                                    ASSERT_EQ (a, b) << "type " << type << ", value " << values[(size_t) i] << " at " << sampleRate;
+                                else
+                                    ASSERT_NEAR (a, b, 1.0e-14 * std::max (1.0, std::abs (b)))
+                                        << "type " << type << ", frequency " << values[(size_t) i] << " at " << sampleRate;
+                            }
+                        }
+                    }
+                }
+}
