@@ -144,4 +144,38 @@ double EnvelopeFollower::process (double x) noexcept
     isHolding = false;
     return envelope;
 }
+void EnvelopeFollower::processRun (double* samples, int numSamples) noexcept
+{
+    if (detectorMode == mean || detectorMode == rms || holdSamples > 0)
+    {
+        for (int i = 0; i < numSamples; ++i)
+            samples[i] = process (samples[i]);
+        return;
+    }
+
+    // Peak without hold, as in `process`, with the state kept in registers.
+    auto e = envelope;
+    auto anyRise = false;
+    const auto attack = attackCoefficient, release = releaseCoefficient;
+    const auto clamp = clampInput;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        auto x = std::abs (samples[i]);
+        if (clamp)
+            x = juce::jlimit (0.0, 1.001, x);
+        if (! std::isfinite (x))
+            x = 0.0;
+
+        const auto rising = x >= e;
+        const auto coefficient = rising ? attack : release;
+        anyRise = anyRise || rising;
+        e = coefficient != 0.0 ? (e - x) * coefficient + x : x;
+        samples[i] = e;
+    }
+
+    envelope = e;
+    holdCounter = anyRise ? 0 : holdCounter;
+    isHolding = false;
+}
 } // namespace tarsik

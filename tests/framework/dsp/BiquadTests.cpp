@@ -1,8 +1,11 @@
 #include "framework/dsp/BiquadCascade.h"
+#include "framework/dsp/BiquadRuns.h"
 
 #include <gtest/gtest.h>
 
 #include <complex>
+#include <cstring>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -476,4 +479,74 @@ TEST (BiquadCascade, RunsOfValuesMatchTheSetters)
                         }
                     }
                 }
+}
+
+TEST (BiquadRuns, StereoLanesGiveTheBitsOfTwoSeparateCascades)
+{
+    // Left and right in the lanes of one vector, against each channel on its own; a NaN
+    // or infinity in one channel clears only that channel's histories.
+    const auto nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+
+    for (const auto type : { BiquadType::peak, BiquadType::lowPass, BiquadType::highShelf, BiquadType::notch })
+        for (const auto swept : { false, true })
+        {
+            BiquadCascade left, right;
+            left.prepare (48000.0, type, 3000.0, 2.0, 6.0, false);
+            right = left;
+            auto soloLeft = left, soloRight = right;
+
+            std::mt19937 random ((unsigned) type);
+            std::normal_distribution<float> signal (0.0f, 0.3f);
+            std::uniform_real_distribution<double> frequencies (40.0, 20000.0);
+
+            for (int run = 0; run < 20; ++run)
+            {
+                const auto n = 1 + run * 3;
+                std::vector<float> l ((size_t) n), r ((size_t) n);
+                for (int i = 0; i < n; ++i)
+                {
+                    l[(size_t) i] = signal (random);
+                    r[(size_t) i] = signal (random);
+                }
+                if (run == 7) l[2] = nan;
+                if (run == 11) r[0] = inf;
+                if (run == 13) { l[5] = -inf; r[5] = nan; }
+
+                auto expectedL = l, expectedR = r;
+                const auto gain = 0.7f;
+
+                if (swept)
+                {
+                    std::vector<double> values ((size_t) n);
+                    for (auto& v : values)
+                        v = frequencies (random);
+                    BiquadCascade::CoefficientRun c0, c1;
+                    left.coefficientsForValues (BiquadCascade::Setting::frequency, values.data(), n, c0, c1);
+                    tarsik::BiquadRuns::processStereo (left, right, c0, c1, l.data(), r.data(), n, gain);
+                    tarsik::BiquadRuns::process (soloLeft, c0, c1, expectedL.data(), n, gain);
+                    tarsik::BiquadRuns::process (soloRight, c0, c1, expectedR.data(), n, gain);
+                }
+                else
+                {
+                    const tarsik::FixedCoefficients c0 { left.sections[0].getCoefficients() }, c1 { left.sections[1].getCoefficients() };
+                    tarsik::BiquadRuns::processStereo (left, right, c0, c1, l.data(), r.data(), n, gain);
+                    for (int i = 0; i < n; ++i)
+                    {
+                        expectedL[(size_t) i] = (float) soloLeft.processSample ((double) expectedL[(size_t) i]) * gain;
+                        expectedR[(size_t) i] = (float) soloRight.processSample ((double) expectedR[(size_t) i]) * gain;
+                    }
+                }
+
+                ASSERT_EQ (std::memcmp (l.data(), expectedL.data(), sizeof (float) * (size_t) n), 0) << "run " << run;
+                ASSERT_EQ (std::memcmp (r.data(), expectedR.data(), sizeof (float) * (size_t) n), 0) << "run " << run;
+
+                for (size_t k = 0; k < 2; ++k)
+                {
+                    EXPECT_TRUE (tarsik::sameBits (left.sections[k].y1, soloLeft.sections[k].y1));
+                    EXPECT_TRUE (tarsik::sameBits (left.sections[k].x2, soloLeft.sections[k].x2));
+                    EXPECT_TRUE (tarsik::sameBits (right.sections[k].y2, soloRight.sections[k].y2));
+                    EXPECT_TRUE (tarsik::sameBits (right.sections[k].x1, soloRight.sections[k].x1));
+                }
+            }
+        }
 }
