@@ -159,19 +159,38 @@ void EnvelopeFollower::processRun (double* samples, int numSamples) noexcept
     const auto attack = attackCoefficient, release = releaseCoefficient;
     const auto clamp = clampInput;
 
-    for (int i = 0; i < numSamples; ++i)
+    auto level = [clamp] (double v)
     {
-        auto x = std::abs (samples[i]);
+        auto x = std::abs (v);
         if (clamp)
             x = juce::jlimit (0.0, 1.001, x);
-        if (! std::isfinite (x))
-            x = 0.0;
+        return std::isfinite (x) ? x : 0.0;
+    };
 
-        const auto rising = x >= e;
-        const auto coefficient = rising ? attack : release;
-        anyRise = anyRise || rising;
-        e = coefficient != 0.0 ? (e - x) * coefficient + x : x;
-        samples[i] = e;
+    if (attack != 0.0 && release != 0.0)
+    {
+        // Both times set: one smoothing step for every sample, nothing to choose but the
+        // coefficient.
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const auto x = level (samples[i]);
+            const auto rising = x >= e;
+            anyRise |= rising;
+            e = (e - x) * (rising ? attack : release) + x;
+            samples[i] = e;
+        }
+    }
+    else
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const auto x = level (samples[i]);
+            const auto rising = x >= e;
+            const auto coefficient = rising ? attack : release;
+            anyRise |= rising;
+            e = coefficient != 0.0 ? (e - x) * coefficient + x : x;
+            samples[i] = e;
+        }
     }
 
     envelope = e;
