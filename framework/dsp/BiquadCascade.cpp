@@ -121,14 +121,13 @@ void BiquadCascade::CoefficientRun::set (int i, const BiquadCoefficients& c) noe
 
 namespace
 {
-/** One response's coefficients for runs of sines and cosines of the design angle, at a
-    fixed Q and gain factor (Q read as Q, not as a bandwidth). Each loop is branch-free,
-    so it runs in vectors. */
+/** One response's coefficients for runs of sines and cosines of the design angle and of
+    1 / (2 Q) (Q read as Q, not as a bandwidth), at a fixed gain factor. Each loop is
+    branch-free, so it runs in vectors. */
 TARSIK_VECTOR_CLONES
-void designRun (int type, const double* sn, const double* cs, double q, double A, int n,
+void designRun (int type, const double* sn, const double* cs, const double* halfOverQs, double A, int n,
                 BiquadCascade::CoefficientRun& out) noexcept
 {
-    const auto halfOverQ = 0.5 / q;
 
     switch (type)
     {
@@ -138,7 +137,7 @@ void designRun (int type, const double* sn, const double* cs, double q, double A
             const auto sign = type == BiquadType::lowPass ? -1.0 : 1.0;
             for (int i = 0; i < n; ++i)
             {
-                const auto alpha = sn[i] * halfOverQ;
+                const auto alpha = sn[i] * halfOverQs[i];
                 const auto r = 1.0 / (1.0 + alpha);
                 const auto edge = 1.0 + sign * cs[i];  // 1 - cs or 1 + cs
                 out.b0[i] = edge * 0.5 * r;
@@ -156,7 +155,7 @@ void designRun (int type, const double* sn, const double* cs, double q, double A
             const auto skirt = type == BiquadType::bandPassSkirt;
             for (int i = 0; i < n; ++i)
             {
-                const auto alpha = sn[i] * halfOverQ;
+                const auto alpha = sn[i] * halfOverQs[i];
                 const auto r = 1.0 / (1.0 + alpha);
                 const auto b = (skirt ? sn[i] * 0.5 : alpha) * r;
                 out.b0[i] = b;
@@ -174,7 +173,7 @@ void designRun (int type, const double* sn, const double* cs, double q, double A
             const auto notch = type == BiquadType::notch;
             for (int i = 0; i < n; ++i)
             {
-                const auto alpha = sn[i] * halfOverQ;
+                const auto alpha = sn[i] * halfOverQs[i];
                 const auto r = 1.0 / (1.0 + alpha);
                 const auto a1 = -2.0 * cs[i] * r;
                 const auto a2 = (1.0 - alpha) * r;
@@ -192,7 +191,7 @@ void designRun (int type, const double* sn, const double* cs, double q, double A
             const auto invA = 1.0 / A;
             for (int i = 0; i < n; ++i)
             {
-                const auto alpha = sn[i] * halfOverQ;
+                const auto alpha = sn[i] * halfOverQs[i];
                 const auto r = 1.0 / (1.0 + alpha * invA);
                 const auto a1 = -2.0 * cs[i] * r;
                 out.b0[i] = (1.0 + alpha * A) * r;
@@ -209,11 +208,11 @@ void designRun (int type, const double* sn, const double* cs, double q, double A
         {
             // The high shelf is the low shelf with the sign of the cosine terms turned.
             const auto sign = type == BiquadType::lowShelf ? 1.0 : -1.0;
-            const auto tScale = std::sqrt (A) / q;
+            const auto twiceRootA = 2.0 * std::sqrt (A);
             for (int i = 0; i < n; ++i)
             {
                 const auto c = sign * cs[i];
-                const auto t = sn[i] * tScale;
+                const auto t = sn[i] * halfOverQs[i] * twiceRootA;
                 const auto r = 1.0 / ((A + 1) + (A - 1) * c + t);
                 out.b0[i] = A * ((A + 1) - (A - 1) * c + t) * r;
                 out.b1[i] = sign * 2 * A * ((A - 1) - (A + 1) * c) * r;
@@ -239,6 +238,34 @@ void anglesRun (const double* frequencies, double sampleRate, int n, double* ang
     for (int i = 0; i < n; ++i)
         angles[i] = 2.0 * BiquadSection::pi * std::min (frequencies[i], highest) / sampleRate;
 }
+
+/** 1 / (2 Q) for a run of Qs. */
+TARSIK_VECTOR_CLONES
+void halfOverQRun (const double* qs, int n, double* out) noexcept
+{
+    for (int i = 0; i < n; ++i)
+        out[i] = 0.5 / qs[i];
+}
+
+/** `BiquadCascade::splitQ` of a fourth-order type for a run of Qs, without its angle
+    functions: with c = 1 / (2q) = cos 2t, cos t and sin t are roots of (1 + c) / 2 and
+    (1 - c) / 2, and 1 / (2 cos (45 deg -+ t)) becomes 1 / (root 2 (cos t + sin t)) and
+    (cos t + sin t) / (root 2 c), the second without the cancellation of cos t - sin t. */
+TARSIK_VECTOR_CLONES
+void splitQRun (const double* qs, int n, double* q0, double* q1) noexcept
+{
+    constexpr double rootHalf = 0.7071067811865476, rootTwo = 1.4142135623730951;
+
+    for (int i = 0; i < n; ++i)
+    {
+        const auto q = qs[i];
+        const auto c = std::min (0.5 / q, 1.0);
+        const auto sum = std::sqrt ((1.0 + c) * 0.5) + std::sqrt ((1.0 - c) * 0.5);
+        const auto low = q < 0.5;
+        q0[i] = low ? rootHalf : 1.0 / (rootTwo * sum);
+        q1[i] = low ? rootTwo * q : sum / (rootTwo * c);
+    }
+}
 } // namespace
 
 void BiquadCascade::coefficientsForValues (Setting setting, const double* values, int numValues,
@@ -251,11 +278,19 @@ void BiquadCascade::coefficientsForValues (Setting setting, const double* values
     const auto numSections = fourthOrder ? 2 : 1;
 
     double sines[maxValues], cosines[maxValues];
-    double sectionQs[2][maxValues];
+    double sectionQs[2][maxValues], halfOverQs[maxValues];
+    const auto vectorQ = setting == Setting::q && ! design.useBandwidth;
 
     if (setting == Setting::q)
-        for (int i = 0; i < numValues; ++i)
-            splitQ (values[i], fourthOrder, sectionQs[0][i], sectionQs[1][i]);
+    {
+        if (vectorQ && fourthOrder)
+            splitQRun (values, numValues, sectionQs[0], sectionQs[1]);
+        else if (vectorQ)
+            std::copy (values, values + numValues, sectionQs[0]);
+        else
+            for (int i = 0; i < numValues; ++i)
+                splitQ (values[i], fourthOrder, sectionQs[0][i], sectionQs[1][i]);
+    }
 
     for (int k = 0; k < numSections; ++k)
     {
@@ -281,12 +316,23 @@ void BiquadCascade::coefficientsForValues (Setting setting, const double* values
                     sinCosRun (angles, sines, cosines, numValues);
                 }
 
-                designRun (s.type, sines, cosines, s.q, gainFactor, numValues, out);
+                std::fill (halfOverQs, halfOverQs + numValues, 0.5 / s.q);
+                designRun (s.type, sines, cosines, halfOverQs, gainFactor, numValues, out);
                 break;
 
             case Setting::q:
             {
                 const auto angle = s.currentAngle();
+
+                if (vectorQ && ! s.useBandwidth)
+                {
+                    std::fill (sines, sines + numValues, angle.sn);
+                    std::fill (cosines, cosines + numValues, angle.cs);
+                    halfOverQRun (sectionQs[k], numValues, halfOverQs);
+                    designRun (s.type, sines, cosines, halfOverQs, gainFactor, numValues, out);
+                    break;
+                }
+
                 for (int i = 0; i < numValues; ++i)
                     out.set (i, BiquadSection::coefficientsFor (s.type, angle, sectionQs[k][i], gainFactor, s.useBandwidth));
                 break;

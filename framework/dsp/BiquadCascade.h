@@ -78,10 +78,10 @@ public:
         cascade and without the values waiting for each other. `section1` is filled only
         for the fourth-order types. At most `maxValues` values.
 
-        A run of frequencies is designed in vectors (sines and cosines together, a
-        reciprocal in place of the divisions by a0): each coefficient lies within a few
-        units in the last place of what `setFrequency` gives. Runs of Qs and gains give
-        the same bits as the setters. */
+        Runs of frequencies and of Qs are designed in vectors (sines and cosines together,
+        the Q split without angle functions, a reciprocal in place of the divisions by a0):
+        each coefficient lies within a few units in the last place of what the setter
+        gives. Runs of gains, and sections in bandwidth mode, give the setters' bits. */
     void coefficientsForValues (Setting setting, const double* values, int numValues,
                                 CoefficientRun& section0, CoefficientRun& section1) const noexcept;
 

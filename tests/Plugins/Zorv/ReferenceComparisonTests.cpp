@@ -3,7 +3,7 @@
 // These tests run the same material through a plain per-sample implementation (every
 // setting applied and every section recalculated on every sample, with the library's
 // sine and cosine) and require every output sample within 1e-6 of it (about -120 dBFS),
-// and the same bits for as long as no frequency has been swept.
+// and the same bits for as long as neither the frequency nor the Q has been swept.
 #include "SignalPathTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -216,10 +216,10 @@ struct Equaliser
         }
     }
 
-    /** Returns true when the block swept the frequency of the left and right filters. */
+    /** Returns true when the block swept the frequency or Q of the left and right filters. */
     bool process (DynamicEqAudioProcessor& p, float* l, float* r, const float* sc, int n)
     {
-        auto sweptFrequency = false;
+        auto swept = false;
         const auto fraction = rawParameter (p, ParameterIds::modminimum) / 100.0f;
         const auto inverse = juce::roundToInt (rawParameter (p, ParameterIds::inverse)) != 0;
         const auto out = juce::Decibels::decibelsToGain (rawParameter (p, ParameterIds::output));
@@ -259,7 +259,7 @@ struct Equaliser
                 const auto v = fraction == 1.0f ? base.design.frequency : (double) juce::jlimit (20.0f, 20000.0f, m + (b - m) * env);
                 left.setFrequency (v);
                 right.setFrequency (v);
-                sweptFrequency = sweptFrequency || fraction != 1.0f;
+                swept = swept || fraction != 1.0f;
             }
             else if (destination == 1)
             {
@@ -268,6 +268,7 @@ struct Equaliser
                 const auto v = fraction == 1.0f ? base.design.q : (double) juce::jlimit (0.1f, 15.0f, m + (b - m) * env);
                 left.setQ (v);
                 right.setQ (v);
+                swept = swept || fraction != 1.0f;
             }
             else if (destination == 2)
             {
@@ -310,7 +311,7 @@ struct Equaliser
             }
         }
 
-        return sweptFrequency;
+        return swept;
     }
 };
 } // namespace plain
@@ -422,7 +423,7 @@ void runScenario (const Scenario& s, unsigned seed)
     std::uniform_int_distribution<int> blockSizes (1, 1100);
     juce::MidiBuffer midi;
     size_t change = 0;
-    auto exact = true; // until a frequency is swept
+    auto exact = true; // until a frequency or Q is swept
 
     for (int start = 0, block = 0; start < signal.getNumSamples(); ++block)
     {
@@ -451,7 +452,7 @@ void runScenario (const Scenario& s, unsigned seed)
             if (exact)
             {
                 ASSERT_EQ (std::memcmp (signal.getReadPointer (ch, start), expected.getReadPointer (ch, start), sizeof (float) * (size_t) n), 0)
-                    << "channel " << ch << ", block " << block << " at " << start << " differs before any frequency sweep";
+                    << "channel " << ch << ", block " << block << " at " << start << " differs before any frequency or Q sweep";
             }
         }
         start += n;

@@ -428,8 +428,8 @@ TEST (BiquadCascade, SettersEqualSectionBySectionRecalculation)
 
 TEST (BiquadCascade, RunsOfValuesMatchTheSetters)
 {
-    // Frequencies are designed in vectors: within a few units in the last place of the
-    // setter's coefficients. Qs and gains give the setter's bits.
+    // Frequencies and Qs are designed in vectors: within a few units in the last place of
+    // the setter's coefficients. Gains, and anything in bandwidth mode, give the setter's bits.
     std::mt19937 random (11);
     std::uniform_real_distribution<double> frequencies (20.0, 30000.0), qs (0.1, 15.0), gains (-18.0, 18.0);
 
@@ -447,11 +447,17 @@ TEST (BiquadCascade, RunsOfValuesMatchTheSetters)
                         v = setting == BiquadCascade::Setting::frequency ? frequencies (random)
                           : setting == BiquadCascade::Setting::q ? qs (random) : gains (random);
                     values[0] = setting == BiquadCascade::Setting::frequency ? 20.0 : values[0];
+                    if (setting == BiquadCascade::Setting::q)
+                    {
+                        values[1] = 0.5;  // where the split changes formula
+                        values[2] = 0.49999999;
+                        values[3] = 15.0;
+                    }
 
                     BiquadCascade::CoefficientRun run0, run1;
                     cascade.coefficientsForValues (setting, values.data(), n, run0, run1);
 
-                    const auto exact = setting != BiquadCascade::Setting::frequency || useBandwidth;
+                    const auto exact = setting == BiquadCascade::Setting::gain || useBandwidth;
                     for (int i = 0; i < n; ++i)
                     {
                         auto expected = cascade;
@@ -474,7 +480,7 @@ TEST (BiquadCascade, RunsOfValuesMatchTheSetters)
                                     ASSERT_EQ (a, b) << "type " << type << ", value " << values[(size_t) i] << " at " << sampleRate;
                                 else
                                     ASSERT_NEAR (a, b, 1.0e-14 * std::max (1.0, std::abs (b)))
-                                        << "type " << type << ", frequency " << values[(size_t) i] << " at " << sampleRate;
+                                        << "type " << type << ", value " << values[(size_t) i] << " at " << sampleRate;
                             }
                         }
                     }
