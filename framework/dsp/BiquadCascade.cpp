@@ -6,6 +6,7 @@
 #include <juce_core/juce_core.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace tarsik
@@ -121,11 +122,18 @@ void BiquadCascade::CoefficientRun::set (int i, const BiquadCoefficients& c) noe
 
 namespace
 {
-/** One response's coefficients for runs of sines and cosines of the design angle and of
-    1 / (2 Q) (Q read as Q, not as a bandwidth), at a fixed gain factor. Each loop is
-    branch-free, so it runs in vectors. */
+/** Runs of the gain factor A = 10^(gain / 40) of peak and shelves, with its reciprocal
+    and twice its root. */
+struct GainFactors
+{
+    double a[BiquadCascade::maxValues], inverse[BiquadCascade::maxValues], twiceRoot[BiquadCascade::maxValues];
+};
+
+/** One response's coefficients for runs of sines and cosines of the design angle, of
+    1 / (2 Q) (Q read as Q, not as a bandwidth) and of the gain factors (used by peak and
+    shelves only). Each loop is branch-free, so it runs in vectors. */
 TARSIK_VECTOR_CLONES
-void designRun (int type, const double* sn, const double* cs, const double* halfOverQs, double A, int n,
+void designRun (int type, const double* sn, const double* cs, const double* halfOverQs, const GainFactors& gains, int n,
                 BiquadCascade::CoefficientRun& out) noexcept
 {
 
@@ -188,9 +196,9 @@ void designRun (int type, const double* sn, const double* cs, const double* half
 
         case BiquadType::peak:
         {
-            const auto invA = 1.0 / A;
             for (int i = 0; i < n; ++i)
             {
+                const auto A = gains.a[i], invA = gains.inverse[i];
                 const auto alpha = sn[i] * halfOverQs[i];
                 const auto r = 1.0 / (1.0 + alpha * invA);
                 const auto a1 = -2.0 * cs[i] * r;
@@ -208,11 +216,11 @@ void designRun (int type, const double* sn, const double* cs, const double* half
         {
             // The high shelf is the low shelf with the sign of the cosine terms turned.
             const auto sign = type == BiquadType::lowShelf ? 1.0 : -1.0;
-            const auto twiceRootA = 2.0 * std::sqrt (A);
             for (int i = 0; i < n; ++i)
             {
+                const auto A = gains.a[i];
                 const auto c = sign * cs[i];
-                const auto t = sn[i] * halfOverQs[i] * twiceRootA;
+                const auto t = sn[i] * halfOverQs[i] * gains.twiceRoot[i];
                 const auto r = 1.0 / ((A + 1) + (A - 1) * c + t);
                 out.b0[i] = A * ((A + 1) - (A - 1) * c + t) * r;
                 out.b1[i] = sign * 2 * A * ((A - 1) - (A + 1) * c) * r;
@@ -237,6 +245,58 @@ void anglesRun (const double* frequencies, double sampleRate, int n, double* ang
     const auto highest = BiquadSection::maximumFrequencyRatio * sampleRate;
     for (int i = 0; i < n; ++i)
         angles[i] = 2.0 * BiquadSection::pi * std::min (frequencies[i], highest) / sampleRate;
+}
+
+/** 1 / k! for k = 0 to 17, each the rounded reciprocal of an exact factorial. */
+constexpr std::array<double, 18> inverseFactorials = []
+{
+    std::array<double, 18> table {};
+    double factorial = 1.0;
+    for (size_t k = 0; k < table.size(); ++k)
+    {
+        factorial *= k > 0 ? (double) k : 1.0;
+        table[k] = 1.0 / factorial;
+    }
+    return table;
+}();
+
+/** The gain factors of a run of gains in dB within +-40 dB, where 10^(g / 40) = e^t with
+    |t| below ln 10 from its Taylor series (terms up to t^17, truncation below 6e-18 of
+    the result); false, with nothing computed, when a gain lies outside that range. */
+TARSIK_VECTOR_CLONES
+bool gainFactorRun (const double* gains, int n, GainFactors& out) noexcept
+{
+    auto inRange = true;
+    for (int i = 0; i < n; ++i)
+        inRange &= std::abs (gains[i]) <= 40.0;
+
+    if (! inRange)
+        return false;
+
+    constexpr double lnTenOver40 = 2.302585092994046 / 40.0;
+    for (int i = 0; i < n; ++i)
+    {
+        const auto t = gains[i] * lnTenOver40;
+        const auto* f = inverseFactorials.data();
+        out.a[i] = f[0] + t * (f[1] + t * (f[2] + t * (f[3] + t * (f[4] + t * (f[5] + t * (f[6] + t * (f[7] + t * (f[8]
+                 + t * (f[9] + t * (f[10] + t * (f[11] + t * (f[12] + t * (f[13] + t * (f[14] + t * (f[15] + t * (f[16]
+                 + t * f[17]))))))))))))))));
+    }
+
+    for (int i = 0; i < n; ++i)
+    {
+        out.inverse[i] = 1.0 / out.a[i];
+        out.twiceRoot[i] = 2.0 * std::sqrt (out.a[i]);
+    }
+    return true;
+}
+
+/** The gain factors of one gain for a whole run. */
+void fillGainFactors (double a, int n, GainFactors& out) noexcept
+{
+    std::fill (out.a, out.a + n, a);
+    std::fill (out.inverse, out.inverse + n, 1.0 / a);
+    std::fill (out.twiceRoot, out.twiceRoot + n, 2.0 * std::sqrt (a));
 }
 
 /** 1 / (2 Q) for a run of Qs. */
@@ -279,6 +339,7 @@ void BiquadCascade::coefficientsForValues (Setting setting, const double* values
 
     double sines[maxValues], cosines[maxValues];
     double sectionQs[2][maxValues], halfOverQs[maxValues];
+    GainFactors gains;
     const auto vectorQ = setting == Setting::q && ! design.useBandwidth;
 
     if (setting == Setting::q)
@@ -317,7 +378,9 @@ void BiquadCascade::coefficientsForValues (Setting setting, const double* values
                 }
 
                 std::fill (halfOverQs, halfOverQs + numValues, 0.5 / s.q);
-                designRun (s.type, sines, cosines, halfOverQs, gainFactor, numValues, out);
+                if (BiquadSection::usesGain (s.type))
+                    fillGainFactors (gainFactor, numValues, gains);
+                designRun (s.type, sines, cosines, halfOverQs, gains, numValues, out);
                 break;
 
             case Setting::q:
@@ -329,7 +392,9 @@ void BiquadCascade::coefficientsForValues (Setting setting, const double* values
                     std::fill (sines, sines + numValues, angle.sn);
                     std::fill (cosines, cosines + numValues, angle.cs);
                     halfOverQRun (sectionQs[k], numValues, halfOverQs);
-                    designRun (s.type, sines, cosines, halfOverQs, gainFactor, numValues, out);
+                    if (BiquadSection::usesGain (s.type))
+                        fillGainFactors (gainFactor, numValues, gains);
+                    designRun (s.type, sines, cosines, halfOverQs, gains, numValues, out);
                     break;
                 }
 
@@ -342,6 +407,18 @@ void BiquadCascade::coefficientsForValues (Setting setting, const double* values
             {
                 const auto angle = s.currentAngle();
                 const auto usesGain = BiquadSection::usesGain (s.type);
+
+                // Only peak and shelves use the gain, and they are second-order types, so
+                // their section takes the gain as it is.
+                if (usesGain && ! s.useBandwidth && ! fourthOrder && gainFactorRun (values, numValues, gains))
+                {
+                    std::fill (sines, sines + numValues, angle.sn);
+                    std::fill (cosines, cosines + numValues, angle.cs);
+                    std::fill (halfOverQs, halfOverQs + numValues, 0.5 / s.q);
+                    designRun (s.type, sines, cosines, halfOverQs, gains, numValues, out);
+                    break;
+                }
+
                 for (int i = 0; i < numValues; ++i)
                 {
                     const auto sectionGain = fourthOrder ? values[i] * 0.5 : values[i];

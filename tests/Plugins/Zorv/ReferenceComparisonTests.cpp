@@ -3,7 +3,9 @@
 // These tests run the same material through a plain per-sample implementation (every
 // setting applied and every section recalculated on every sample, with the library's
 // sine and cosine) and require every output sample within 1e-6 of it (about -120 dBFS),
-// and the same bits for as long as neither the frequency nor the Q has been swept.
+// and the same bits for as long as no setting has been swept (the envelope, the detector,
+// the routing and the filtering of fixed settings are exact; only the design of swept
+// coefficients differs in the last places).
 #include "SignalPathTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -216,7 +218,7 @@ struct Equaliser
         }
     }
 
-    /** Returns true when the block swept the frequency or Q of the left and right filters. */
+    /** Returns true when the block swept a setting of the left and right filters. */
     bool process (DynamicEqAudioProcessor& p, float* l, float* r, const float* sc, int n)
     {
         auto swept = false;
@@ -280,6 +282,7 @@ struct Equaliser
                 const auto applied = fraction == 1.0f ? base.design.gainDb : (double) v;
                 left.setGain (applied);
                 right.setGain (applied);
+                swept = swept || fraction != 1.0f;
             }
 
             if (r == nullptr || midSide < 0 || midSide > 4)
@@ -423,7 +426,7 @@ void runScenario (const Scenario& s, unsigned seed)
     std::uniform_int_distribution<int> blockSizes (1, 1100);
     juce::MidiBuffer midi;
     size_t change = 0;
-    auto exact = true; // until a frequency or Q is swept
+    auto exact = true; // until a setting is swept
 
     for (int start = 0, block = 0; start < signal.getNumSamples(); ++block)
     {
@@ -452,7 +455,7 @@ void runScenario (const Scenario& s, unsigned seed)
             if (exact)
             {
                 ASSERT_EQ (std::memcmp (signal.getReadPointer (ch, start), expected.getReadPointer (ch, start), sizeof (float) * (size_t) n), 0)
-                    << "channel " << ch << ", block " << block << " at " << start << " differs before any frequency or Q sweep";
+                    << "channel " << ch << ", block " << block << " at " << start << " differs before any sweep";
             }
         }
         start += n;

@@ -428,8 +428,9 @@ TEST (BiquadCascade, SettersEqualSectionBySectionRecalculation)
 
 TEST (BiquadCascade, RunsOfValuesMatchTheSetters)
 {
-    // Frequencies and Qs are designed in vectors: within a few units in the last place of
-    // the setter's coefficients. Gains, and anything in bandwidth mode, give the setter's bits.
+    // Frequencies, Qs and the gains of peak and shelves are designed in vectors: within a few
+    // units in the last place of the setter's coefficients. Anything in bandwidth mode, and
+    // gains that a type does not use or that lie beyond +-40 dB, give the setter's bits.
     std::mt19937 random (11);
     std::uniform_real_distribution<double> frequencies (20.0, 30000.0), qs (0.1, 15.0), gains (-18.0, 18.0);
 
@@ -453,11 +454,22 @@ TEST (BiquadCascade, RunsOfValuesMatchTheSetters)
                         values[2] = 0.49999999;
                         values[3] = 15.0;
                     }
+                    if (setting == BiquadCascade::Setting::gain)
+                    {
+                        values[1] = 18.0;
+                        values[2] = -18.0;
+                        values[3] = 0.0;
+                    }
+
+                    const auto outOfRange = setting == BiquadCascade::Setting::gain && type % 2 == 0;
+                    if (outOfRange)
+                        values[(size_t) n / 2] = 45.0;
 
                     BiquadCascade::CoefficientRun run0, run1;
                     cascade.coefficientsForValues (setting, values.data(), n, run0, run1);
 
-                    const auto exact = setting == BiquadCascade::Setting::gain || useBandwidth;
+                    const auto exact = useBandwidth || (setting == BiquadCascade::Setting::gain
+                                                        && (! BiquadSection::usesGain (type) || outOfRange));
                     for (int i = 0; i < n; ++i)
                     {
                         auto expected = cascade;
