@@ -331,8 +331,13 @@ struct Scenario
     int numSamples = 12000;
 };
 
-/** Largest difference from the reference seen in a test, for its record. */
+/** Largest difference from the reference seen so far, kept in each test's record. */
 double worstDifference = 0.0;
+
+void recordLargestDifference()
+{
+    ::testing::Test::RecordProperty ("largestDifference", juce::String (worstDifference, 3, true).toStdString());
+}
 
 constexpr double tolerance = 1.0e-6;
 
@@ -504,6 +509,7 @@ TEST (SignalPathAgainstReference, EveryDestinationTypeAndRoutingWithinAMillionth
                 };
                 runScenario (s, seed++);
             }
+    recordLargestDifference();
 }
 
 TEST (SignalPathAgainstReference, LayoutsSidechainPreviewAndParameterChangesWithinAMillionth)
@@ -528,6 +534,7 @@ TEST (SignalPathAgainstReference, LayoutsSidechainPreviewAndParameterChangesWith
         SCOPED_TRACE (testing::Message() << "scenario " << seed - 100);
         runScenario (s, seed++);
     }
+    recordLargestDifference();
 }
 
 TEST (SignalPathAgainstReference, RatesBlockSizesNyquistAndNonFiniteInputWithinAMillionth)
@@ -561,4 +568,5 @@ TEST (SignalPathAgainstReference, RatesBlockSizesNyquistAndNonFiniteInputWithinA
                     s.numSamples = blockSize == 4096 ? 16384 : 9000;
                     runScenario (s, seed++);
                 }
+    recordLargestDifference();
 }
