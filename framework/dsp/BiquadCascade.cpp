@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
 
 namespace tarsik
 {
@@ -136,6 +137,16 @@ TARSIK_VECTOR_CLONES
 void designRun (int type, const double* sn, const double* cs, const double* halfOverQs, const GainFactors& gains, int n,
                 BiquadCascade::CoefficientRun& out) noexcept
 {
+    // Low-pass to all-pass share a0 = 1 + alpha, a1 = -2 cs and a2 = 1 - alpha: this sets
+    // a1 and a2 divided by a0 and gives alpha and 1 / a0.
+    const auto sharedDenominator = [&] (int i) noexcept
+    {
+        const auto alpha = sn[i] * halfOverQs[i];
+        const auto r = 1.0 / (1.0 + alpha);
+        out.a1[i] = -2.0 * cs[i] * r;
+        out.a2[i] = (1.0 - alpha) * r;
+        return std::pair { alpha, r };
+    };
 
     switch (type)
     {
@@ -145,14 +156,12 @@ void designRun (int type, const double* sn, const double* cs, const double* half
             const auto sign = type == BiquadType::lowPass ? -1.0 : 1.0;
             for (int i = 0; i < n; ++i)
             {
-                const auto alpha = sn[i] * halfOverQs[i];
-                const auto r = 1.0 / (1.0 + alpha);
+                const auto [alpha, r] = sharedDenominator (i);
+                juce::ignoreUnused (alpha);
                 const auto edge = 1.0 + sign * cs[i];  // 1 - cs or 1 + cs
                 out.b0[i] = edge * 0.5 * r;
                 out.b1[i] = -sign * edge * r;
                 out.b2[i] = out.b0[i];
-                out.a1[i] = -2.0 * cs[i] * r;
-                out.a2[i] = (1.0 - alpha) * r;
             }
             break;
         }
@@ -163,14 +172,11 @@ void designRun (int type, const double* sn, const double* cs, const double* half
             const auto skirt = type == BiquadType::bandPassSkirt;
             for (int i = 0; i < n; ++i)
             {
-                const auto alpha = sn[i] * halfOverQs[i];
-                const auto r = 1.0 / (1.0 + alpha);
+                const auto [alpha, r] = sharedDenominator (i);
                 const auto b = (skirt ? sn[i] * 0.5 : alpha) * r;
                 out.b0[i] = b;
                 out.b1[i] = 0.0;
                 out.b2[i] = -b;
-                out.a1[i] = -2.0 * cs[i] * r;
-                out.a2[i] = (1.0 - alpha) * r;
             }
             break;
         }
@@ -181,15 +187,11 @@ void designRun (int type, const double* sn, const double* cs, const double* half
             const auto notch = type == BiquadType::notch;
             for (int i = 0; i < n; ++i)
             {
-                const auto alpha = sn[i] * halfOverQs[i];
-                const auto r = 1.0 / (1.0 + alpha);
-                const auto a1 = -2.0 * cs[i] * r;
-                const auto a2 = (1.0 - alpha) * r;
-                out.b0[i] = notch ? r : a2;
-                out.b1[i] = a1;
+                const auto [alpha, r] = sharedDenominator (i);
+                juce::ignoreUnused (alpha);
+                out.b0[i] = notch ? r : out.a2[i];
+                out.b1[i] = out.a1[i];
                 out.b2[i] = notch ? r : 1.0;
-                out.a1[i] = a1;
-                out.a2[i] = a2;
             }
             break;
         }
