@@ -1,10 +1,13 @@
 #include "framework/dsp/EnvelopeFollower.h"
+#include "framework/dsp/BiquadSection.h"
 
 #include <gtest/gtest.h>
 
 #include <deque>
 #include <limits>
 #include <numeric>
+#include <random>
+#include <vector>
 
 using tarsik::EnvelopeFollower;
 
@@ -189,4 +192,45 @@ TEST (EnvelopeFollower, NonFiniteSamplesCountAsSilence)
     EnvelopeFollower follower;
     follower.prepare (44100.0f, 0.0, 0.0, 0.0, EnvelopeFollower::peak);
     EXPECT_EQ (follower.process (inf), 1.001);
+}
+
+TEST (EnvelopeFollower, RunsGiveTheBitsOfSampleBySample)
+{
+    struct Case { int mode; double attack, release, hold; bool clamp; };
+    const Case cases[] = {
+        { EnvelopeFollower::peak, 10.0, 100.0, 0.0, true },  { EnvelopeFollower::peak, 0.0, 100.0, 0.0, true },
+        { EnvelopeFollower::peak, 10.0, 0.0, 0.0, false },   { EnvelopeFollower::peak, 0.0, 0.0, 0.0, true },
+        { EnvelopeFollower::peak, 5.0, 50.0, 3.0, true },    { EnvelopeFollower::rms, 1.0, 20.0, 0.0, true },
+        { EnvelopeFollower::mean, 1.0, 20.0, 2.0, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        EnvelopeFollower run, single;
+        for (auto* f : { &run, &single })
+        {
+            f->setClampInput (c.clamp);
+            f->prepare (48000.0f, c.attack, c.release, c.hold, c.mode);
+        }
+
+        std::mt19937 random (3);
+        std::normal_distribution<double> signal (0.0, 0.6);
+        for (int block = 0; block < 40; ++block)
+        {
+            std::vector<double> samples ((size_t) (1 + block * 7));
+            for (auto& s : samples)
+                s = signal (random) * (block % 5 == 0 ? 0.01 : 1.0);
+            if (block == 9) samples[3] = std::numeric_limits<double>::quiet_NaN();
+            if (block == 12) samples[0] = std::numeric_limits<double>::infinity();
+
+            auto expected = samples;
+            for (auto& s : expected)
+                s = single.process (s);
+            run.processRun (samples.data(), (int) samples.size());
+
+            for (size_t i = 0; i < samples.size(); ++i)
+                ASSERT_TRUE (tarsik::sameBits (samples[i], expected[i])) << "mode " << c.mode << ", block " << block << ", sample " << i;
+            ASSERT_EQ (run.getIsHolding(), single.getIsHolding());
+        }
+    }
 }
