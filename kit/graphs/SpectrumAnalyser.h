@@ -43,6 +43,10 @@ public:
     /** One curve point for a frequency and a linear magnitude; (0, 0) without a graph area. */
     juce::Point<float> pointFor (float frequency, double magnitude) const;
 
+    /** The two curves as last drawn. */
+    const juce::Path& getLivePath() const noexcept { return livePath; }
+    const juce::Path& getPeakPath() const noexcept { return peakPath; }
+
     /** The decibels of a linear magnitude as the curves show them: -100 for silence. */
     static float magnitudeToDecibels (float magnitude) noexcept;
 
