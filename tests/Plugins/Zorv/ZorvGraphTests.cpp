@@ -83,15 +83,15 @@ TEST (ZorvGraph, BrokenFilterOrEmptyAreaDrawsNoInfiniteCoordinate)
 
     tarsik::BiquadCascade broken;
     broken.prepare (48000.0, BiquadType::peak, 1000.0, 1.0, 6.0, false);
-    broken.sections[0].setCoefficients ({ std::numeric_limits<double>::infinity(), 0.0, 0.0, 0.0, 0.0 });
+    broken.sections[0].setCoefficients ({ 1e200, 0.0, 0.0, 0.0, 0.0 });
     ASSERT_FALSE (std::isfinite (broken.getMagnitudeForFrequency (1000.0)));
 
     EXPECT_TRUE (graph.createCurvePath (broken).isEmpty());
 
     // A magnitude past the float range counts as infinite too.
-    broken.sections[0].setCoefficients ({ 1e200, 0.0, 0.0, 0.0, 0.0 });
-    for (const auto& p : pointsOf (graph.createCurvePath (broken)))
-        ASSERT_TRUE (std::isfinite (p.x) && std::isfinite (p.y));
+    broken.sections[0].setCoefficients ({ 1e100, 0.0, 0.0, 0.0, 0.0 });
+    ASSERT_TRUE (std::isfinite (broken.getMagnitudeForFrequency (1000.0)));
+    EXPECT_TRUE (graph.createCurvePath (broken).isEmpty());
 
     graph.setBounds (0, 0, 60, 192); // zero-width area
     EXPECT_TRUE (graph.createCurvePath (broken).isEmpty());
