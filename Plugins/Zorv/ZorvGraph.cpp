@@ -51,15 +51,64 @@ void ZorvGraph::lookAndFeelChanged()
     tovi::LogGraphBase::lookAndFeelChanged();
     liveCurveColour = findColour (tovi::ColourIds::primaryColourId);
     curveColour = findColour (tovi::ColourIds::textColourId);
+
+    // An opaque graph spares the editor repainting its background under every frame.
+    setOpaque (backgroundColour.isOpaque());
 }
 
-void ZorvGraph::paint (juce::Graphics& g)
+bool ZorvGraph::StaticLayerKey::operator== (const StaticLayerKey& o) const noexcept
+{
+    return width == o.width && height == o.height && scale == o.scale && enabled == o.enabled
+        && background == o.background && grid == o.grid && outline == o.outline && text == o.text
+        && minDecibels == o.minDecibels && maxDecibels == o.maxDecibels
+        && minFrequency == o.minFrequency && maxFrequency == o.maxFrequency;
+}
+
+ZorvGraph::StaticLayerKey ZorvGraph::makeStaticLayerKey (float scale) const
+{
+    return { getWidth(), getHeight(), scale, isEnabled(),
+             backgroundColour.getARGB(), gridColour.getARGB(), outlineColour.getARGB(), textColour.getARGB(),
+             minDecibels, maxDecibels, minFrequency, maxFrequency };
+}
+
+void ZorvGraph::paintStaticLayer (juce::Graphics& g)
 {
     g.setColour (backgroundColour);
     g.fillAll();
     drawGridLines (g);
     drawFrequencyLabels (g);
     drawDecibelLabels (g, true);
+}
+
+void ZorvGraph::paint (juce::Graphics& g)
+{
+    // Redrawn about 60 times a second, the unchanging part comes from a picture of itself.
+    const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const auto pixelWidth = juce::roundToInt ((float) getWidth() * scale);
+    const auto pixelHeight = juce::roundToInt ((float) getHeight() * scale);
+
+    if (! (std::isfinite (scale) && scale > 0.0f) || pixelWidth <= 0 || pixelHeight <= 0
+        || pixelWidth > 8192 || pixelHeight > 8192)
+    {
+        paintStaticLayer (g);
+        return;
+    }
+
+    const auto key = makeStaticLayerKey (scale);
+    if (! staticLayer.isValid() || ! (key == staticLayerKey))
+    {
+        // Opaque pixels are copied onto the window without blending.
+        staticLayer = juce::Image (backgroundColour.isOpaque() ? juce::Image::RGB : juce::Image::ARGB,
+                                   pixelWidth, pixelHeight, true);
+        juce::Graphics layer (staticLayer);
+        layer.addTransform (juce::AffineTransform::scale ((float) pixelWidth / (float) getWidth(),
+                                                          (float) pixelHeight / (float) getHeight()));
+        paintStaticLayer (layer);
+        staticLayerKey = key;
+    }
+
+    g.drawImageTransformed (staticLayer, juce::AffineTransform::scale ((float) getWidth() / (float) pixelWidth,
+                                                                       (float) getHeight() / (float) pixelHeight));
 }
 
 float ZorvGraph::curveYForMagnitude (double magnitude) const
@@ -70,6 +119,23 @@ float ZorvGraph::curveYForMagnitude (double magnitude) const
     return (float) graphArea.getY() + (float) (((double) dB - minDecibels) * (0.0 - h) / (double) (maxDecibels - minDecibels) + h);
 }
 
+const std::vector<double>& ZorvGraph::getColumnFrequencies() const
+{
+    const auto w = graphArea.getWidth();
+    if (w != columnsWidth || minFrequency != columnsMinFrequency || maxFrequency != columnsMaxFrequency)
+    {
+        const auto pixelsPerDecade = (double) w / getDecades();
+        columnFrequencies.resize ((size_t) juce::jmax (0, w));
+        for (int i = 0; i < w; ++i)
+            columnFrequencies[(size_t) i] = (double) minFrequency * std::pow (10.0, i / pixelsPerDecade);
+
+        columnsWidth = w;
+        columnsMinFrequency = minFrequency;
+        columnsMaxFrequency = maxFrequency;
+    }
+    return columnFrequencies;
+}
+
 juce::Path ZorvGraph::createCurvePath (const tarsik::BiquadCascade& cascade) const
 {
     juce::Path path;
@@ -77,13 +143,13 @@ juce::Path ZorvGraph::createCurvePath (const tarsik::BiquadCascade& cascade) con
         return path;
 
     const auto w = graphArea.getWidth();
-    const auto pixelsPerDecade = (double) w / getDecades();
+    const auto& frequencies = getColumnFrequencies();
     path.preallocateSpace (3 * w);
 
     auto started = false;
     for (int i = 0; i < w; ++i)
     {
-        const auto f = (double) minFrequency * std::pow (10.0, i / pixelsPerDecade);
+        const auto f = frequencies[(size_t) i];
         const auto m = cascade.getMagnitudeForFrequency (f);
 
         // A broken filter draws nothing for the point rather than an infinite one.

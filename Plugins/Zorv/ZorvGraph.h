@@ -3,6 +3,8 @@
 #include "framework/dsp/BiquadCascade.h"
 #include "kit/graphs/SpectrumAnalyser.h"
 
+#include <vector>
+
 class DynamicEqAudioProcessor;
 
 /** The editor's filter graph: the live spectrum under the base filter's curve and the
@@ -42,7 +44,30 @@ public:
     tovi::SpectrumAnalyser analyserDisplay;
 
 private:
+    /** Background, grid and left labels: drawn once into an image at the device's pixel
+        scale and reused while size, scale, enablement, colours and axes stay the same. */
+    struct StaticLayerKey
+    {
+        int width = 0, height = 0;
+        float scale = 0.0f;
+        bool enabled = false;
+        juce::uint32 background = 0, grid = 0, outline = 0, text = 0;
+        int minDecibels = 0, maxDecibels = 0, minFrequency = 0, maxFrequency = 0;
+
+        bool operator== (const StaticLayerKey& other) const noexcept;
+    };
+
+    StaticLayerKey makeStaticLayerKey (float scale) const;
+    void paintStaticLayer (juce::Graphics&);
     void strokeCurve (juce::Graphics&, const juce::Path&, juce::Rectangle<int> clip, juce::Colour, float thickness);
+
+    /** The frequency of each pixel column of the graph area. */
+    const std::vector<double>& getColumnFrequencies() const;
+
+    mutable std::vector<double> columnFrequencies;
+    mutable int columnsWidth = -1, columnsMinFrequency = 0, columnsMaxFrequency = 0;
+    juce::Image staticLayer;
+    StaticLayerKey staticLayerKey;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZorvGraph)
 };

@@ -108,6 +108,24 @@ float columnValue (const float* a, int size, double fLow, double fHigh, double f
 }
 } // namespace
 
+void SpectrumAnalyser::updateColumns()
+{
+    const auto w = graphArea.getWidth();
+    if (w == columnsWidth && minFrequency == columnsMinFrequency && maxFrequency == columnsMaxFrequency)
+        return;
+
+    const auto pixelsPerDecade = (double) w / getDecades();
+    columns.resize ((size_t) w);
+    for (int j = 0; j < w; ++j)
+        columns[(size_t) j] = { (double) minFrequency * std::pow (10.0, juce::jmax (j - 0.5, 0.0) / pixelsPerDecade),
+                                (double) minFrequency * std::pow (10.0, juce::jmin (j + 0.5, (double) w) / pixelsPerDecade),
+                                (double) minFrequency * std::pow (10.0, j / pixelsPerDecade) };
+
+    columnsWidth = w;
+    columnsMinFrequency = minFrequency;
+    columnsMaxFrequency = maxFrequency;
+}
+
 void SpectrumAnalyser::drawSpectrum (juce::Graphics& g)
 {
     if (analyser == nullptr || ! canDraw())
@@ -151,7 +169,7 @@ void SpectrumAnalyser::drawSpectrum (juce::Graphics& g)
 
     const auto w = graphArea.getWidth();
     const auto h = graphArea.getHeight();
-    const auto pixelsPerDecade = (double) w / getDecades();
+    updateColumns();
     const auto nyquist = sampleRate * 0.5;
 
     livePath.clear();
@@ -161,9 +179,7 @@ void SpectrumAnalyser::drawSpectrum (juce::Graphics& g)
 
     for (int j = 0; j < w; ++j)
     {
-        const auto fLow = (double) minFrequency * std::pow (10.0, juce::jmax (j - 0.5, 0.0) / pixelsPerDecade);
-        const auto fHigh = (double) minFrequency * std::pow (10.0, juce::jmin (j + 0.5, (double) w) / pixelsPerDecade);
-        const auto fCentre = (double) minFrequency * std::pow (10.0, j / pixelsPerDecade);
+        const auto [fLow, fHigh, fCentre] = columns[(size_t) j];
 
         // A column wholly above half the sample rate has no data: it reads silence.
         const auto hasData = fLow <= nyquist;

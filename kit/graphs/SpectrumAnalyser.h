@@ -3,6 +3,8 @@
 #include "framework/dsp/AnalyserFifo.h"
 #include "kit/graphs/LogGraphBase.h"
 
+#include <vector>
+
 namespace tovi
 {
 /** The magnitude spectrum of an analyser buffer as a filled live curve and a peak-hold
@@ -58,6 +60,12 @@ public:
 private:
     float yForDecibels (float decibels) const noexcept;
 
+    /** The frequencies of each pixel column: lower edge, upper edge, centre. */
+    struct Column { double low, high, centre; };
+    void updateColumns();
+
+    std::vector<Column> columns;
+    int columnsWidth = -1, columnsMinFrequency = 0, columnsMaxFrequency = 0;
     juce::Array<float> frame;
     double lastSampleRate = 0.0;
     juce::Path livePath, peakPath;

@@ -6,6 +6,7 @@
 #include "framework/processor/ProductInfo.h"
 
 #include <atomic>
+#include <ctime>
 
 namespace zorv::test
 {
@@ -51,10 +52,16 @@ public:
                     juce::Thread::sleep ((int) wait);
             }
         }
+
+        timespec cpu {};
+        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &cpu);
+        cpuSeconds.store ((double) cpu.tv_sec + (double) cpu.tv_nsec * 1e-9);
     }
 
     static constexpr int blockSize = 512;
     std::atomic<int> blocks { 0 };
+    /** The CPU time the thread used, known once it has stopped. */
+    std::atomic<double> cpuSeconds { 0.0 };
 
 private:
     juce::AudioProcessor& processor;

@@ -97,3 +97,40 @@ TEST (ZorvGraph, BrokenFilterOrEmptyAreaDrawsNoInfiniteCoordinate)
     EXPECT_TRUE (graph.createCurvePath (broken).isEmpty());
 }
 } // namespace
+
+namespace
+{
+using namespace zorv::test;
+
+TEST_F (ControlsFixture, ZorvGraphRedrawsItsBackgroundWhenEnablementOrColoursChange)
+{
+    tarsik::AnalyserFifo fifo;
+    ZorvGraph graph (&fifo);
+    graph.setBounds (0, 0, 600, 192);
+    graph.setColour (tovi::LogGraphBase::outlineColourId, juce::Colour (0xff0000ff));
+    graph.sendLookAndFeelChange();
+    EXPECT_TRUE (graph.isOpaque());
+
+    const juce::Point<int> onOutline { 300, 10 };
+    EXPECT_TRUE (pixelIs (paintComponent (graph), onOutline.x, onOutline.y, juce::Colour (0xff0000ff), 1));
+
+    graph.setEnabled (false);
+    EXPECT_TRUE (pixelIs (paintComponent (graph), onOutline.x, onOutline.y, juce::Colour (0xff0000b6), 1));
+
+    graph.setEnabled (true);
+    graph.setColour (tovi::LogGraphBase::outlineColourId, juce::Colour (0xff00ff00));
+    graph.sendLookAndFeelChange();
+    EXPECT_TRUE (pixelIs (paintComponent (graph), onOutline.x, onOutline.y, juce::Colour (0xff00ff00), 1));
+
+    // Drawn through a scale, the background is drawn at the device's pixels, not enlarged.
+    juce::Image big (juce::Image::ARGB, 1200, 384, true);
+    {
+        juce::Graphics g (big);
+        g.addTransform (juce::AffineTransform::scale (2.0f));
+        graph.paintEntireComponent (g, true);
+    }
+    EXPECT_TRUE (pixelIs (big, 600, 20, juce::Colour (0xff00ff00), 1));
+    EXPECT_TRUE (pixelIs (big, 600, 21, juce::Colour (0xff00ff00), 1));
+    EXPECT_FALSE (pixelIs (big, 600, 22, juce::Colour (0xff00ff00), 40));
+}
+} // namespace
