@@ -167,7 +167,7 @@ void idleEditorCpu (benchmark::State& state)
         return;
     }
 
-    installFactoryPresets();
+    installFactoryPresets (juce::File (ZORV_SOURCE_DIR));
     auto processor = makeBusyProcessor();
     std::unique_ptr<juce::AudioProcessorEditor> editor;
     if (state.range (0) != 0)
@@ -216,7 +216,6 @@ int main (int argc, char** argv)
     setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
     setenv ("TARSIK_APPDATA", home.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
     setenv ("TARSIK_COMMON_APPDATA", home.getChildFile ("common").getFullPathName().toRawUTF8(), 1);
-    setenv ("ZORV_SOURCE_DIR", ZORV_SOURCE_DIR, 0);
 
     {
         juce::ScopedJuceInitialiser_GUI juce;

@@ -7,6 +7,7 @@
 
 #include "Plugins/Zorv/DynamicEqAudioProcessorEditor.h"
 #include "framework/processor/ProductInfo.h"
+#include "tests/support/TestSupport.h"
 
 #include <atomic>
 #include <map>
@@ -76,14 +77,13 @@ private:
 
 /** Puts the product's factory presets where an installed plug-in finds them, so that the
     editor opens without the missing-presets toast over it. */
-inline void installFactoryPresets()
+inline void installFactoryPresets (const juce::File& sourceDir)
 {
     const auto target = tarsik::ProductInfo::getSharedFolder().getChildFile ("Presets");
     if (target.isDirectory())
         return;
 
-    const auto source = juce::File (juce::SystemStats::getEnvironmentVariable ("ZORV_SOURCE_DIR", {}))
-                            .getChildFile ("assets").getChildFile ("presets");
+    const auto source = sourceDir.getChildFile ("assets").getChildFile ("presets");
     target.getParentDirectory().createDirectory();
     source.copyDirectoryTo (target);
 }
@@ -110,7 +110,7 @@ struct EditorFixture : ::testing::Test
 {
     EditorFixture()
     {
-        installFactoryPresets();
+        installFactoryPresets (getSourceDir());
         processor = makeProcessor (48000.0);
         editor.reset (dynamic_cast<Editor*> (processor->createEditor()));
     }
@@ -120,10 +120,17 @@ struct EditorFixture : ::testing::Test
         if (editor != nullptr && editor->isOnDesktop())
             editor->removeFromDesktop();
         editor.reset();
+
+        if (holdsDisplay)
+            displayLock.exit();
     }
 
     void openWindow()
     {
+        // Windows move the display's one pointer and focus: one test process at a time.
+        ASSERT_TRUE (displayLock.enter (120000));
+        holdsDisplay = true;
+
         editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
         editor->setTopLeftPosition (40, 40);
         editor->setVisible (true);
@@ -202,6 +209,8 @@ struct EditorFixture : ::testing::Test
 
     std::unique_ptr<DynamicEqAudioProcessor> processor;
     std::unique_ptr<Editor> editor;
+    juce::InterProcessLock displayLock { "zorv-tests-display-" + juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}) };
+    bool holdsDisplay = false;
     juce::int64 eventTime = juce::Time::currentTimeMillis();
     bool lastWasDown = false;
 };

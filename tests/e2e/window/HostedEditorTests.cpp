@@ -17,8 +17,7 @@ void installFactoryPresets()
     if (target.isDirectory())
         return;
 
-    const auto source = juce::File (juce::SystemStats::getEnvironmentVariable ("ZORV_SOURCE_DIR", {}))
-                            .getChildFile ("assets").getChildFile ("presets");
+    const auto source = zorv::test::getSourceDir().getChildFile ("assets").getChildFile ("presets");
     target.getParentDirectory().createDirectory();
     source.copyDirectoryTo (target);
 }
@@ -29,6 +28,10 @@ TEST_P (HostedEditor, OpensInAWindowAndShowsTheGraphAndPanels)
 {
     if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
         GTEST_SKIP() << "needs a display";
+
+    // Windows move the display's one pointer and focus: one test process at a time.
+    juce::InterProcessLock displayLock ("zorv-tests-display-" + juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}));
+    ASSERT_TRUE (displayLock.enter (120000));
 
     installFactoryPresets();
     juce::String error;

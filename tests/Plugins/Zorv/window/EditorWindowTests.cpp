@@ -1,6 +1,4 @@
 // The editor in a window on the display, driven by mouse and key events through its peer.
-// These tests run one at a time: windows of several test processes on one display disturb
-// each other.
 #include "tests/Plugins/Zorv/EditorTestSupport.h"
 #include "tests/kit/graphs/GraphTestSupport.h"
 
