@@ -1,6 +1,7 @@
 // Costs of the editor: one frame of the filter graph, the filter snapshot under the
 // processing lock and how long the audio thread can wait for it, and the CPU an open,
 // idle editor takes while audio runs (needs a display: run under Xvfb with a window manager).
+#include "bench/BenchSupport.h"
 #include "tests/Plugins/Zorv/EditorTestSupport.h"
 
 #include "kit/controls/ClassicTheme.h"
@@ -210,20 +211,5 @@ BENCHMARK (idleEditorCpu)->Arg (0)->Arg (1)->Iterations (1)->Unit (benchmark::kM
 
 int main (int argc, char** argv)
 {
-    // The processor keeps a settings file and a log: give it a scratch home.
-    const auto home = juce::File::createTempFile ("zorv-bench-home");
-    home.createDirectory();
-    setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
-    setenv ("TARSIK_APPDATA", home.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
-    setenv ("TARSIK_COMMON_APPDATA", home.getChildFile ("common").getFullPathName().toRawUTF8(), 1);
-
-    {
-        juce::ScopedJuceInitialiser_GUI juce;
-        benchmark::Initialize (&argc, argv);
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
-    }
-
-    home.deleteRecursively();
-    return 0;
+    return zorv::bench::runInScratchHome (argc, argv);
 }

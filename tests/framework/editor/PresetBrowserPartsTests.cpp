@@ -109,11 +109,14 @@ TEST_F (PartsTest, DisplayPaintsNothingWithoutAName)
 }
 
 //==============================================================================
-/** A folder node with presets (name, index, categories) and sub-folders. */
-juce::ValueTree folder (const juce::String& type, const juce::String& name)
+/** A folder node holding the given children. */
+juce::ValueTree folder (const juce::String& type, const juce::String& name, std::initializer_list<juce::ValueTree> children = {})
 {
     juce::ValueTree node (type);
-    node.setProperty ("folder_name", name, nullptr);
+    if (name.isNotEmpty())
+        node.setProperty ("folder_name", name, nullptr);
+    for (const auto& child : children)
+        node.appendChild (child, nullptr);
     return node;
 }
 
@@ -131,16 +134,21 @@ struct TableTest : PartsTest
 {
     TableTest()
     {
-        auto root = folder ("f_factory", "Factory");
-        root.appendChild (preset ("One", 1), nullptr);
-        root.appendChild (preset ("Two", 2), nullptr);
-        auto sub = folder ("f_sub", "Sub");
-        sub.appendChild (preset ("Three", 3), nullptr);
-        root.appendChild (sub, nullptr);
-        node = root;
+        node = folder ("f_factory", "Factory", { preset ("One", 1), preset ("Two", 2),
+                                                 folder ("f_sub", "Sub", { preset ("Three", 3) }) });
 
         table.setSize (400, 200);
         table.onPresetChosen = [this] (int index) { chosen.add (index); };
+    }
+
+    /** Paints row 0 with its first cell, as the list box does. */
+    juce::Image paintFirstRow (bool selected)
+    {
+        juce::Image row (juce::Image::ARGB, 400, 22, true);
+        juce::Graphics g (row);
+        table.paintRowBackground (g, 0, 400, 22, selected);
+        table.paintCell (g, 0, tarsik::PresetTableView::nameColumn, 150, 22, selected);
+        return row;
     }
 
     juce::ValueTree node;
@@ -183,12 +191,7 @@ TEST_F (TableTest, AnEmptyTableShowsItsMessageAndIgnoresInput)
     EXPECT_FALSE (table.keyPressed (juce::KeyPress (juce::KeyPress::upKey)));
     EXPECT_FALSE (table.keyPressed (juce::KeyPress (juce::KeyPress::downKey)));
 
-    juce::Image row (juce::Image::ARGB, 400, 22, true);
-    {
-        juce::Graphics g (row);
-        table.paintRowBackground (g, 0, 400, 22, true);
-        table.paintCell (g, 0, 2, 150, 22, true);
-    }
+    const auto row = paintFirstRow (true);
     const auto text = boundsOfColour (row, colour (tovi::ColourIds::textColourId), 30);
     EXPECT_FALSE (text.isEmpty());
     EXPECT_NEAR (200, text.getCentreX(), 3); // centred in the whole row
@@ -199,12 +202,7 @@ TEST_F (TableTest, AnEmptyTableShowsItsMessageAndIgnoresInput)
 TEST_F (TableTest, SelectedRowsAreFilledWithThePrimaryColour)
 {
     table.showTreeNode (node);
-    juce::Image row (juce::Image::ARGB, 400, 22, true);
-    {
-        juce::Graphics g (row);
-        table.paintRowBackground (g, 0, 400, 22, true);
-        table.paintCell (g, 0, 2, 150, 22, true);
-    }
+    const auto row = paintFirstRow (true);
     EXPECT_TRUE (pixelIs (row, 399, 0, colour (tovi::ColourIds::primaryColourId)));
     EXPECT_TRUE (areaContains (row, { 4, 0, 40, 22 }, colour (tovi::ColourIds::highlightedTextColourId), 30));
     EXPECT_FALSE (areaContains (row, { 0, 0, 4, 22 }, colour (tovi::ColourIds::highlightedTextColourId), 30));
@@ -230,14 +228,9 @@ TEST_F (TableTest, ColumnsAreTheFourDescribedOnesAndMayShrinkTo70)
 //==============================================================================
 TEST_F (PartsTest, TreeShowsFoldersOnlyAndChoosesTheFactoryFolderAtEveryRebuild)
 {
-    juce::ValueTree root ("presets");
-    auto factory = folder ("f_factory", "Factory");
-    factory.appendChild (preset ("Initial Patch", 0), nullptr);
-    factory.appendChild (preset ("One", 1), nullptr);
-    auto user = folder ("f_user", "User");
-    user.appendChild (preset ("Two", 2), nullptr);
-    root.appendChild (factory, nullptr);
-    root.appendChild (user, nullptr);
+    auto user = folder ("f_user", "User", { preset ("Two", 2) });
+    auto root = folder ("presets", {}, { folder ("f_factory", "Factory", { preset ("Initial Patch", 0), preset ("One", 1) }),
+                                         user });
 
     tarsik::PresetTree tree;
     tree.setSize (200, 300);
@@ -248,6 +241,7 @@ TEST_F (PartsTest, TreeShowsFoldersOnlyAndChoosesTheFactoryFolderAtEveryRebuild)
     EXPECT_EQ (juce::StringArray ({ "Factory *", "User" }), treeLines (tree));
     EXPECT_FALSE (tree.getTreeView().areOpenCloseButtonsVisible());
     EXPECT_FALSE (tree.getTreeView().getWantsKeyboardFocus());
+    EXPECT_FALSE (tree.getTreeView().getViewport()->getWantsKeyboardFocus());
     EXPECT_FALSE (tree.getWantsKeyboardFocus());
 
     findFolderItem (tree, "User")->setSelected (true, true);

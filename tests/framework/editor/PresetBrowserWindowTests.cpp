@@ -47,6 +47,7 @@ struct Pointer
 
     void click (juce::Component& target, juce::Point<int> local, bool right = false)
     {
+        ensureWindowFocus(); // an open menu closes itself while the process has no focus
         const auto at = window.getLocalPoint (&target, local).toFloat();
         juce::Desktop::getInstance().getMainMouseSource().setScreenPosition (window.localPointToGlobal (at));
         time += 1000; // never a double click
@@ -57,8 +58,22 @@ struct Pointer
         pumpMessages (20);
     }
 
+    /** Brings the window back to the front when another program took the display's focus
+        (other tests share the display); JUCE then gives the keys back to the component that
+        had them. */
+    void ensureWindowFocus()
+    {
+        for (int i = 0; i < 100 && ! window.getPeer()->isFocused(); ++i)
+        {
+            if (i % 10 == 0)
+                window.toFront (true);
+            pumpMessages (20);
+        }
+    }
+
     void key (int keyCode)
     {
+        ensureWindowFocus();
         window.getPeer()->handleKeyPress (juce::KeyPress (keyCode));
         pumpMessages (10);
     }
@@ -75,8 +90,11 @@ protected:
         if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
             GTEST_SKIP() << "needs a display";
 
+        // One window of these tests at a time on the display: they depend on its focus.
+        ASSERT_TRUE (displayLock.enter (60000));
+
         const auto source = getSourceDir();
-        ASSERT_TRUE (source.getChildFile ("assets/presets").isDirectory()) << "ZORV_SOURCE_DIR not set";
+        ASSERT_TRUE (source.getChildFile ("assets/presets").isDirectory()) << "source folder not found";
 
         juce::ChildProcess install;
         ASSERT_TRUE (install.start (juce::StringArray { "sh", source.getChildFile ("tools/install-presets.sh").getFullPathName(),
@@ -106,10 +124,7 @@ protected:
         window.addToDesktop (0);
         window.setTopLeftPosition (100, 100);
         window.setVisible (true);
-        window.toFront (true);
-
-        for (int i = 0; i < 100 && ! window.getPeer()->isFocused(); ++i)
-            pumpMessages (20);
+        pointer.ensureWindowFocus();
 
         tarsik::SystemOpener::setLauncher ([this] (const juce::StringArray& command)
         {
@@ -134,6 +149,7 @@ protected:
 
     void show()
     {
+        pointer.ensureWindowFocus();
         browser->setVisible (true);
         pumpMessages (50);
     }
@@ -190,6 +206,7 @@ protected:
         EXPECT_TRUE (savePng (c.createComponentSnapshot (c.getLocalBounds(), true), artefactFile (name)));
     }
 
+    juce::InterProcessLock displayLock { "zorv-preset-browser-window-tests" };
     ScopedClassicTheme theme;
     PresetFolders folders;
     juce::File pack;
@@ -218,6 +235,14 @@ TEST_F (PresetBrowserWindowTest, ShowsTheFactoryPresetsAndTakesTheKeys)
 
     clickRow ("Dynamic Air");
     EXPECT_EQ (juce::String ("Dynamic Air"), current());
+
+    // A badge under the mouse is drawn brighter.
+    auto* bass = browser->getBadges().getFirst();
+    const auto element = theme.theme.findColour (tovi::ColourIds::elementColourId);
+    EXPECT_TRUE (pixelIs (paintComponent (*bass), 2, 8, element, 2));
+    pointer.moveTo (*bass, { 5, 5 });
+    EXPECT_TRUE (bass->isMouseOver());
+    EXPECT_TRUE (pixelIs (paintComponent (*bass), 2, 8, element.brighter (0.4f), 2));
     pointer.moveTo (browser->getRandomButton(), { 10, 10 });
     keep (window, "preset-browser.png");
     EXPECT_TRUE (toasts.isEmpty()) << toasts.joinIntoString ("\n");

@@ -25,8 +25,12 @@ TEST (FactoryPresets, InstallListAndLoadIntoThePlugin)
     ASSERT_GE (presets.size(), 7); // the initial patch and at least six more
 
     for (const auto& folder : manager.getPresetTree().getChild (0))
+    {
         if (! folder.hasType ("preset"))
+        {
             EXPECT_TRUE (folder["description"].toString().isNotEmpty()) << folder["folder_name"].toString();
+        }
+    }
 
     for (const auto& preset : presets)
     {
