@@ -67,10 +67,7 @@ void FilterPanel::resizePanel()
     rowC.items.add (makeWidthItem (minimumKnob, 60.0f));
     rowC.items.add (makeWidthItem (outputKnob, 60.0f));
 
-    juce::FlexBox main;
-    main.flexDirection = juce::FlexBox::Direction::column;
-    main.justifyContent = juce::FlexBox::JustifyContent::flexStart;
-    main.alignItems = juce::FlexBox::AlignItems::stretch;
+    auto main = makeMainColumn();
     main.items.add (makeHeightItem (rowA, 100.0f));
     main.items.add (makeHeightItem (10.0f));
     main.items.add (makeHeightItem (typeButtons, 20.0f));

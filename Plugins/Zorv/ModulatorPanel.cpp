@@ -57,10 +57,7 @@ void ModulatorPanel::resizePanel()
     auto rowA3 = makeFixedWidthRow ({ &modFreqKnob, &modQKnob, &modFilterGainKnob }, 60.0f);
     rowA3.justifyContent = juce::FlexBox::JustifyContent::spaceAround;
 
-    juce::FlexBox main;
-    main.flexDirection = juce::FlexBox::Direction::column;
-    main.justifyContent = juce::FlexBox::JustifyContent::flexStart;
-    main.alignItems = juce::FlexBox::AlignItems::stretch;
+    auto main = makeMainColumn();
     main.items.add (makeHeightItem (rowA1, 100.0f));
     main.items.add (makeHeightItem (20.0f));
     main.items.add (makeHeightItem (rowA2, 20.0f));

@@ -49,6 +49,15 @@ juce::FlexItem makeWidthItem (juce::FlexBox& box, float width)
     return juce::FlexItem (box).withWidth (width).withMinWidth (width);
 }
 
+juce::FlexBox makeMainColumn()
+{
+    juce::FlexBox column;
+    column.flexDirection = juce::FlexBox::Direction::column;
+    column.justifyContent = juce::FlexBox::JustifyContent::flexStart;
+    column.alignItems = juce::FlexBox::AlignItems::stretch;
+    return column;
+}
+
 bool typeHasGain (int biquadType) noexcept
 {
     return biquadType == tarsik::BiquadType::peak || biquadType == tarsik::BiquadType::lowShelf

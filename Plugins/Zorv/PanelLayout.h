@@ -25,5 +25,8 @@ juce::FlexItem makeHeightItem (float height);
 juce::FlexItem makeWidthItem (juce::Component& component, float width);
 juce::FlexItem makeWidthItem (juce::FlexBox& box, float width);
 
+/** A column of items from the top, each stretched to the column's width. */
+juce::FlexBox makeMainColumn();
+
 /** True for the filter types that have a gain: peak, low shelf and high shelf. */
 bool typeHasGain (int biquadType) noexcept;

@@ -23,6 +23,21 @@ float rms (const juce::AudioBuffer<float>& buffer)
     return (float) std::sqrt (sum / juce::jmax (1, buffer.getNumChannels() * buffer.getNumSamples()));
 }
 
+/** A 1 kHz tone with bursts of a 200 Hz tone (100 ms of every 250 ms), on both channels,
+    from sample `position` on. */
+void fillToneWithBursts (juce::AudioBuffer<float>& block, juce::int64 position, double sampleRate)
+{
+    for (int i = 0; i < block.getNumSamples(); ++i)
+    {
+        const auto t = (double) (position + i) / sampleRate;
+        const auto burst = std::fmod (t, 0.25) < 0.1 ? 0.5 : 0.0;
+        const auto x = (float) (0.25 * std::sin (2.0 * juce::MathConstants<double>::pi * 1000.0 * t)
+                                + burst * std::sin (2.0 * juce::MathConstants<double>::pi * 200.0 * t));
+        for (int ch = 0; ch < block.getNumChannels(); ++ch)
+            block.setSample (ch, i, x);
+    }
+}
+
 /** Runs about one second of a 1 kHz tone with bursts of a 200 Hz tone, in blocks of
     512 at 48 kHz, and prints the levels before and after. */
 bool runSignal (LoadedPlugin& plugin, const juce::String& title)
@@ -43,15 +58,8 @@ bool runSignal (LoadedPlugin& plugin, const juce::String& title)
 
     for (int b = 0; b < numBlocks; ++b)
     {
-        for (int i = 0; i < blockSize; ++i, ++position)
-        {
-            const auto t = (double) position / sampleRate;
-            const auto burst = std::fmod (t, 0.25) < 0.1 ? 0.5 : 0.0;
-            const auto x = (float) (0.25 * std::sin (2.0 * juce::MathConstants<double>::pi * 1000.0 * t)
-                                    + burst * std::sin (2.0 * juce::MathConstants<double>::pi * 200.0 * t));
-            block.setSample (0, i, x);
-            block.setSample (1, i, x);
-        }
+        fillToneWithBursts (block, position, sampleRate);
+        position += blockSize;
 
         const auto in = rms (block);
         inputSquares += in * in;
@@ -92,15 +100,8 @@ public:
 
         while (! threadShouldExit())
         {
-            for (int i = 0; i < blockSize; ++i, ++position)
-            {
-                const auto t = (double) position / sampleRate;
-                const auto burst = std::fmod (t, 0.25) < 0.1 ? 0.5 : 0.0;
-                const auto x = (float) (0.25 * std::sin (2.0 * juce::MathConstants<double>::pi * 1000.0 * t)
-                                        + burst * std::sin (2.0 * juce::MathConstants<double>::pi * 200.0 * t));
-                block.setSample (0, i, x);
-                block.setSample (1, i, x);
-            }
+            fillToneWithBursts (block, position, sampleRate);
+            position += blockSize;
 
             plugin.process (block, nullptr);
 

@@ -21,6 +21,13 @@ TEST_F (EditorFixture, LaysOutGraphAndPanelsInTheContentArea)
                "Graph: The current filter shape, or the modulator EQ shape if enabled and previewing");
     EXPECT_EQ (editor->getGraph().filterSource, processor.get());
     EXPECT_TRUE (processor->isEditorOpen());
+
+    // A host scale of 1.5: the same layout, 900 x 945 physical pixels.
+    editor->setScaleFactor (1.5f);
+    EXPECT_EQ (editor->getBoundsInParent().getWidth(), 900);
+    EXPECT_EQ (editor->getBoundsInParent().getHeight(), 945);
+    EXPECT_EQ (editor->getGraph().getBounds(), juce::Rectangle<int> (0, 38, 600, 192));
+    EXPECT_EQ (editor->getFilterPanel().getBounds(), juce::Rectangle<int> (300, 230, 300, 370));
 }
 
 TEST_F (EditorFixture, FilterPanelLayout)
