@@ -104,6 +104,9 @@ void ZorvGraph::lookAndFeelChanged()
 
     // An opaque graph spares the editor repainting its background under every frame.
     setOpaque (backgroundColour.isOpaque());
+
+    // Another look-and-feel may bring another label font.
+    staticLayer = {};
 }
 
 bool ZorvGraph::StaticLayerKey::operator== (const StaticLayerKey& o) const noexcept
