@@ -206,7 +206,7 @@ protected:
         EXPECT_TRUE (savePng (c.createComponentSnapshot (c.getLocalBounds(), true), artefactFile (name)));
     }
 
-    juce::InterProcessLock displayLock { "zorv-preset-browser-window-tests" };
+    juce::InterProcessLock displayLock { displayLockName };
     ScopedClassicTheme theme;
     PresetFolders folders;
     juce::File pack;

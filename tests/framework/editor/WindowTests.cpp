@@ -41,22 +41,33 @@ juce::Component* waitForMenuItem (const juce::String& title)
     return item;
 }
 
-/** Opens a combo box's menu with a click and picks an item, through submenus when given. */
-void pickFromMenu (juce::ComboBox& box, const juce::StringArray& path)
+/** One try at opening a combo box's menu with a click and picking an item, through
+    submenus when given; false when a menu closed on its own (another window took the
+    focus) before the pick. */
+bool tryPickFromMenu (juce::ComboBox& box, const juce::StringArray& path)
 {
     Input::clickCentre (box);
 
     for (int i = 0; i < path.size(); ++i)
     {
-        auto* item = waitForMenuItem (path[i]);
-        ASSERT_NE (item, nullptr) << "no menu item " << path[i];
+        if (waitForMenuItem (path[i]) == nullptr)
+            return false;
+
         pump (300); // menus ignore clicks in their first moments
+
+        juce::Component::SafePointer<juce::Component> item (findOnScreen (path[i], juce::AccessibilityRole::menuItem));
+        if (item == nullptr)
+            return false;
 
         const auto centre = item->getLocalBounds().getCentre();
         Input::move (*item, centre.translated (-20, 0));
         pump (50);
+        if (item == nullptr)
+            return false;
         Input::move (*item, centre);
         pump (50);
+        if (item == nullptr)
+            return false;
 
         if (i < path.size() - 1)
         {
@@ -66,11 +77,31 @@ void pickFromMenu (juce::ComboBox& box, const juce::StringArray& path)
 
         Input::send (*item, centre, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier));
         pump (30);
-        Input::send (*item, centre, {});
+        if (item != nullptr)
+            Input::send (*item, centre, {});
         pump (30);
     }
 
     pumpUntil ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0; }, 2000);
+    return true;
+}
+
+/** Picks from a combo box's menu, trying again when the menu closed on its own. */
+void pickFromMenu (juce::ComboBox& box, const juce::StringArray& path)
+{
+    for (int attempt = 0; attempt < 3; ++attempt)
+    {
+        if (tryPickFromMenu (box, path))
+            return;
+
+        juce::PopupMenu::dismissAllActiveMenus();
+        pump (200);
+        if (auto* window = box.getTopLevelComponent())
+            window->toFront (true);
+        pump (200);
+    }
+
+    ADD_FAILURE() << "could not pick " << path.joinIntoString (" > ") << " from the menu";
 }
 
 struct EditorWindow : ShellFixture
@@ -86,7 +117,7 @@ struct EditorWindow : ShellFixture
 
     void TearDown() override { displayLock.exit(); }
 
-    juce::InterProcessLock displayLock { "zorv-tests-display-" + juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}) };
+    juce::InterProcessLock displayLock { displayLockName };
 
     juce::String currentPresetName() { return processor->getPresetManager().getCurrentPreset().name; }
 };
@@ -272,8 +303,12 @@ TEST_F (EditorWindow, TooltipStripShowsTheHoveredTopBarButton)
     HostWindow window (*editor);
     pump (100);
 
-    Input::move (editor->getTopBar().saveButton, { 5, 5 });
-    EXPECT_TRUE (pumpUntil ([&] { return editor->getTooltipPanel().getShownText() == "Save the current state as a preset"; }, 1000));
+    auto& save = editor->getTopBar().saveButton;
+    EXPECT_TRUE (pumpUntil ([&]
+    {
+        Input::move (save, { 5, 5 });
+        return editor->getTooltipPanel().getShownText() == "Save the current state as a preset";
+    }, 2000));
     window.savePicture ("editor-shell-tooltip");
 }
 } // namespace
