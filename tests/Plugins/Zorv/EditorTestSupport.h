@@ -209,7 +209,7 @@ struct EditorFixture : ::testing::Test
 
     std::unique_ptr<DynamicEqAudioProcessor> processor;
     std::unique_ptr<Editor> editor;
-    juce::InterProcessLock displayLock { "zorv-tests-display-" + juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}) };
+    juce::InterProcessLock displayLock { displayLockName };
     bool holdsDisplay = false;
     juce::int64 eventTime = juce::Time::currentTimeMillis();
     bool lastWasDown = false;
