@@ -1,6 +1,6 @@
 #include "kit/graphs/LogGraphBase.h"
 
-#include "kit/controls/GetToviLookAndFeel.h"
+#include "kit/graphs/MeterDrawing.h"
 
 #include <cmath>
 
@@ -18,11 +18,7 @@ LogGraphBase::LogGraphBase()
 
 juce::Colour LogGraphBase::dimmed (juce::Colour c)
 {
-    constexpr float factor = 0.71428573f;
-    return juce::Colour ((juce::uint8) (int) ((float) c.getRed() * factor),
-                         (juce::uint8) (int) ((float) c.getGreen() * factor),
-                         (juce::uint8) (int) ((float) c.getBlue() * factor),
-                         c.getAlpha());
+    return meterdrawing::dimmed (c);
 }
 
 void LogGraphBase::lookAndFeelChanged()
@@ -168,10 +164,7 @@ void LogGraphBase::drawGridLines (juce::Graphics& g)
 
 juce::Font LogGraphBase::getLabelFont()
 {
-    if (auto* lf = findToviLookAndFeel (*this))
-        return lf->getFont (8.0f);
-
-    return juce::Font (8.0f);
+    return meterdrawing::font (*this, 8.0f);
 }
 
 void LogGraphBase::drawFrequencyLabels (juce::Graphics& g)
