@@ -12,6 +12,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <thread>
 #include <vector>
@@ -158,58 +159,103 @@ double processCpuSeconds()
          + (double) usage.ru_stime.tv_sec + usage.ru_stime.tv_usec * 1e-6;
 }
 
-/** Process CPU over 5 s of real-time audio on its own thread, with (arg 1) or without (arg 0)
-    the editor open in a window. Counters in percent of one core. */
-void idleEditorCpu (benchmark::State& state)
+/** One measurement of process CPU over 5 s of the message loop as a host runs it (blocking
+    until there is work), in this process: mode 0 real-time audio on its own thread and no
+    editor, 1 the same with the editor open in a window, 2 the editor open and no audio (a
+    stopped transport). Prints "process audio" CPU seconds. */
+int measureIdleCpu (int mode)
 {
     if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
-    {
-        state.SkipWithError ("needs a display");
-        return;
-    }
+        return 1;
 
+    tovi::ClassicTheme theme;
+    tovi::compat::setDefaultLookAndFeel (&theme);
     installFactoryPresets (juce::File (ZORV_SOURCE_DIR));
-    auto processor = makeBusyProcessor();
-    std::unique_ptr<juce::AudioProcessorEditor> editor;
-    if (state.range (0) != 0)
     {
-        editor.reset (processor->createEditor());
-        editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
-        editor->setTopLeftPosition (60, 60);
-        editor->setVisible (true);
-        runMessages (500);
-    }
+        auto processor = makeBusyProcessor();
+        std::unique_ptr<juce::AudioProcessorEditor> editor;
+        if (mode != 0)
+        {
+            editor.reset (processor->createEditor());
+            editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+            editor->setTopLeftPosition (60, 60);
+            editor->setVisible (true);
+            runMessages (500);
+        }
 
-    constexpr int seconds = 5;
+        constexpr int seconds = 5;
+        AudioRunner runner (*processor, sampleRate);
+        const auto before = processCpuSeconds();
+        if (mode != 2)
+            runner.startThread();
+
+        juce::Timer::callAfterDelay (seconds * 1000, [] { juce::MessageManager::getInstance()->stopDispatchLoop(); });
+        juce::MessageManager::getInstance()->runDispatchLoop();
+
+        runner.stopThread (2000);
+        const auto total = processCpuSeconds() - before;
+        std::printf ("%f %f\n", total / seconds, runner.cpuSeconds.load() / seconds);
+
+        if (editor != nullptr)
+            editor->removeFromDesktop();
+    }
+    tovi::compat::setDefaultLookAndFeel (nullptr);
+    return 0;
+}
+
+/** Process CPU of an open editor, measured in a child process of this program that runs its
+    message loop as a host does (see measureIdleCpu; arg = mode). Counters in percent of one
+    core: the whole process, the audio thread, the rest. */
+void idleEditorCpu (benchmark::State& state)
+{
+    const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
     double total = 0.0, audio = 0.0;
 
     for (auto _ : state)
     {
-        AudioRunner runner (*processor, sampleRate);
-        const auto before = processCpuSeconds();
-        runner.startThread();
-        runMessages (seconds * 1000);
-        runner.stopThread (2000);
-        total = processCpuSeconds() - before;
-        audio = runner.cpuSeconds.load();
+        juce::ChildProcess child;
+        if (! child.start (juce::StringArray { self.getFullPathName(), "--idle-cpu=" + juce::String (state.range (0)) },
+                           juce::ChildProcess::wantStdOut))
+        {
+            state.SkipWithError ("could not start the measuring process");
+            return;
+        }
+
+        const auto output = juce::StringArray::fromTokens (child.readAllProcessOutput().upToFirstOccurrenceOf ("\n", false, false), " ", "");
+        if (child.getExitCode() != 0 || output.size() < 2)
+        {
+            state.SkipWithError ("the measuring process failed (it needs a display)");
+            return;
+        }
+
+        total = output[output.size() - 2].getDoubleValue();
+        audio = output[output.size() - 1].getDoubleValue();
     }
 
-    if (editor != nullptr)
-        editor->removeFromDesktop();
-    editor.reset();
-
-    state.counters["process_cpu_pct"] = 100.0 * total / seconds;
-    state.counters["audio_thread_cpu_pct"] = 100.0 * audio / seconds;
-    state.counters["rest_cpu_pct"] = 100.0 * (total - audio) / seconds;
+    state.counters["process_cpu_pct"] = 100.0 * total;
+    state.counters["audio_thread_cpu_pct"] = 100.0 * audio;
+    state.counters["rest_cpu_pct"] = 100.0 * (total - audio);
 }
 } // namespace
 
 BENCHMARK (graphFrame)->Arg (0)->Arg (1)->Arg (2)->Arg (3)->Unit (benchmark::kMicrosecond);
 BENCHMARK (copyFilterCascades);
 BENCHMARK (audioThreadLockWait)->Arg (0)->Arg (1)->Arg (2)->Iterations (200000);
-BENCHMARK (idleEditorCpu)->Arg (0)->Arg (1)->Iterations (1)->Unit (benchmark::kMillisecond);
+BENCHMARK (idleEditorCpu)->Arg (0)->Arg (1)->Arg (2)->Iterations (1)->Unit (benchmark::kMillisecond);
 
 int main (int argc, char** argv)
 {
+    for (int i = 1; i < argc; ++i)
+        if (juce::String (argv[i]).startsWith ("--idle-cpu="))
+        {
+            const auto mode = juce::String (argv[i]).fromFirstOccurrenceOf ("=", false, false).getIntValue();
+            // The scratch home and JUCE of the benchmarks, with no benchmark selected.
+            char noBenchmarks[] = "--benchmark_filter=^$";
+            char* childArgs[] = { argv[0], noBenchmarks, nullptr };
+            int result = 1;
+            zorv::bench::runInScratchHome (2, childArgs, [&] (const juce::File&) { result = measureIdleCpu (mode); });
+            return result;
+        }
+
     return zorv::bench::runInScratchHome (argc, argv);
 }
