@@ -1,5 +1,6 @@
 #include "Plugins/Zorv/DynamicEqAudioProcessor.h"
 
+#include "Plugins/Zorv/DynamicEqAudioProcessorEditor.h"
 #include "framework/dsp/BiquadRuns.h"
 #include "framework/dsp/MidSide.h"
 
@@ -221,12 +222,12 @@ void DynamicEqAudioProcessor::copyFilterCascades (BiquadCascade& base, BiquadCas
 
 juce::AudioProcessorEditor* DynamicEqAudioProcessor::createEditor()
 {
-    return nullptr;
+    return new DynamicEqAudioProcessorEditor (*this, getParameterState());
 }
 
 bool DynamicEqAudioProcessor::hasEditor() const
 {
-    return false;
+    return true;
 }
 
 //==============================================================================
