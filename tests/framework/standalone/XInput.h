@@ -7,3 +7,9 @@ namespace zorv::test
 bool xMovePointer (int screenX, int screenY);
 bool xPressButton (bool down);
 } // namespace zorv::test
+
+namespace zorv::test
+{
+/** True when a top-level window (below any window manager frame) carries this name. */
+bool xHasWindowNamed (const char* name);
+} // namespace zorv::test
