@@ -188,9 +188,11 @@ TEST_F (AppTest, SizeAndCentreButtons)
     auto& w = *window();
     auto* editor = content().getEditor();
 
-    // The plug-in's editor has a fixed size; a stand-in editor is made so too.
-    const auto wasResizable = editor->isResizable();
+    // The plug-in's editor has a fixed size, and so then has the window; a stand-in
+    // editor and its window are made so too.
     editor->setResizable (false, false);
+    w.setResizable (false, false);
+    pump (100);
     const auto editorBounds = editor->getBounds();
 
     click (content().sizeButton);
@@ -213,6 +215,7 @@ TEST_F (AppTest, SizeAndCentreButtons)
 
     // A resizable editor takes the area inside the margins, and the content keeps them.
     editor->setResizable (true, false);
+    w.setResizable (true, false);
     w.setSize (900, 900);
     pump (200);
     click (content().sizeButton);
@@ -220,7 +223,6 @@ TEST_F (AppTest, SizeAndCentreButtons)
     EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (30, 30, 1098 - 60, 830 - 60));
     EXPECT_EQ (w.getWidth(), 1098);
     EXPECT_EQ (w.getHeight(), 830);
-    juce::ignoreUnused (wasResizable);
 }
 
 TEST_F (AppTest, ReadOutFollowsThePlayheadAndTheTransportButtons)
