@@ -381,3 +381,89 @@ TEST_F (AppTest, PropertyFileLandsInTheProductsDotFolder)
     EXPECT_TRUE (userArea.contains (window()->getBounds())) << window()->getBounds().toString();
 }
 } // namespace
+
+namespace
+{
+/** The first button below `parent` (at any depth) showing this text. */
+juce::Button* findButton (juce::Component& parent, const juce::String& text)
+{
+    for (auto* child : parent.getChildren())
+    {
+        if (auto* button = dynamic_cast<juce::Button*> (child))
+            if (button->getButtonText() == text && button->isShowing())
+                return button;
+
+        if (auto* found = findButton (*child, text))
+            return found;
+    }
+
+    return nullptr;
+}
+
+TEST_F (AppTest, SavesAndLoadsStateFilesThroughTheChoosers)
+{
+    start();
+    auto& holder = *window()->getHolder();
+    auto* settings = app->getProperties().getUserSettings();
+    ScopedTempFolder folder ("states");
+    const auto stateFile = folder.get().getChildFile ("my state.bin");
+
+    // The chooser opens on the last state file; accepting it there is one click.
+    settings->setValue ("lastStateFile", stateFile.getFullPathName());
+    setParameter (*holder.getProcessor(), ParameterIds::gain, 7.0f);
+
+    pickFromMenu (content().optionsButton, 2, true); // "Save current state..."
+    auto* chooser = waitForModal();
+    ASSERT_NE (chooser, nullptr);
+    pump (300);
+    auto* save = findButton (*chooser, "Save");
+    ASSERT_NE (save, nullptr);
+    saveArtefact (*chooser, "standalone-save-state.png");
+    click (*save);
+    pump (300);
+
+    ASSERT_TRUE (stateFile.existsAsFile());
+    juce::MemoryBlock written, expected;
+    stateFile.loadFileAsData (written);
+    holder.getProcessor()->getStateInformation (expected);
+    EXPECT_EQ (written, expected);
+    EXPECT_EQ (settings->getValue ("lastStateFile"), stateFile.getFullPathName());
+
+    setParameter (*holder.getProcessor(), ParameterIds::gain, -3.0f);
+    pickFromMenu (content().optionsButton, 3, true); // "Load a saved state..."
+    chooser = waitForModal();
+    ASSERT_NE (chooser, nullptr);
+    pump (300);
+    auto* open = findButton (*chooser, "Open");
+    ASSERT_NE (open, nullptr);
+    click (*open);
+    pump (300);
+
+    EXPECT_NEAR (holder.getProcessor()->getParameterState().getRawParameterValue (ParameterIds::gain)->load(), 7.0f, 1e-4f);
+    juce::MemoryBlock restored;
+    holder.getProcessor()->getStateInformation (restored);
+    EXPECT_EQ (restored, expected);
+    EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
+}
+
+TEST_F (AppTest, AStateFileThatCannotBeWrittenIsReported)
+{
+    start();
+    app->getProperties().getUserSettings()->setValue ("lastStateFile", "/proc/zorv-state.bin");
+
+    pickFromMenu (content().optionsButton, 2, true);
+    auto* chooser = waitForModal();
+    ASSERT_NE (chooser, nullptr);
+    pump (300);
+    auto* save = findButton (*chooser, "Save");
+    ASSERT_NE (save, nullptr);
+    click (*save);
+    pump (300);
+
+    auto* alert = dynamic_cast<juce::AlertWindow*> (waitForModal());
+    ASSERT_NE (alert, nullptr);
+    EXPECT_EQ (alert->getName(), "Error whilst saving");
+    juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+    pump (100);
+}
+} // namespace
