@@ -1,5 +1,7 @@
 #include "Plugins/Zorv/DynamicEqAudioProcessor.h"
 
+#include "Plugins/Zorv/DynamicEqAudioProcessorEditor.h"
+
 using namespace tarsik;
 
 DynamicEqAudioProcessor::DynamicEqAudioProcessor()
@@ -218,12 +220,12 @@ void DynamicEqAudioProcessor::copyFilterCascades (BiquadCascade& base, BiquadCas
 
 juce::AudioProcessorEditor* DynamicEqAudioProcessor::createEditor()
 {
-    return nullptr;
+    return new DynamicEqAudioProcessorEditor (*this, getParameterState());
 }
 
 bool DynamicEqAudioProcessor::hasEditor() const
 {
-    return false;
+    return true;
 }
 
 //==============================================================================

@@ -1,0 +1,213 @@
+// Costs of the editor: one frame of the filter graph, the filter snapshot under the
+// processing lock and how long the audio thread can wait for it, and the CPU an open,
+// idle editor takes while audio runs (needs a display: run under Xvfb with a window manager).
+#include "tests/Plugins/Zorv/EditorTestSupport.h"
+
+#include "kit/controls/ClassicTheme.h"
+#include "kit/controls/JuceCompat.h"
+
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+
+#include <cstdlib>
+
+namespace
+{
+using namespace zorv::test;
+
+constexpr double sampleRate = 48000.0;
+
+/** A processor with a dynamic cut that the envelope is moving, and a full spectrum. */
+std::unique_ptr<DynamicEqAudioProcessor> makeBusyProcessor()
+{
+    auto processor = makeProcessor (sampleRate);
+    setParameter (*processor, ParameterIds::frequency, 1000.0f);
+    setParameter (*processor, ParameterIds::q, 1.0f);
+    setParameter (*processor, ParameterIds::gain, -12.0f);
+    setParameter (*processor, ParameterIds::moddestination, 2.0f);
+
+    juce::AudioBuffer<float> music (3, (int) sampleRate);
+    fillMusicLike (music, sampleRate);
+    processor->editorOpened(); // feed the analyser
+    processInBlocks (*processor, music, 512);
+    processor->editorClosed();
+    return processor;
+}
+
+/** One full frame (arg 0), or only its background and grid (1), the spectrum (2) or the curves (3). */
+void graphFrame (benchmark::State& state)
+{
+    tovi::ClassicTheme theme;
+    tovi::compat::setDefaultLookAndFeel (&theme);
+    {
+        auto processor = makeBusyProcessor();
+        ZorvGraph graph (&processor->getAnalyser());
+        graph.filterSource = processor.get();
+        graph.setBounds (0, 0, DynamicEqAudioProcessorEditor::editorWidth, 192);
+        graph.sendLookAndFeelChange();
+
+        juce::Image image (juce::Image::ARGB, DynamicEqAudioProcessorEditor::editorWidth,
+                           DynamicEqAudioProcessorEditor::editorHeight, true);
+
+        for (auto _ : state)
+        {
+            juce::Graphics g (image);
+            g.setOrigin ({ 0, 38 });
+            switch (state.range (0))
+            {
+                case 1:  graph.paint (g); break;
+                case 2:  graph.analyserDisplay.drawSpectrum (g); break;
+                case 3:  graph.paintOverChildren (g); break;
+                default: graph.paintEntireComponent (g, true); break;
+            }
+            benchmark::DoNotOptimize (image.getPixelAt (300, 100));
+        }
+
+        tarsik::BiquadCascade base, live, modulator;
+        processor->copyFilterCascades (base, live, modulator);
+        state.counters["curves_differ"] = live.hasSameSettings (base) ? 0.0 : 1.0;
+    }
+    tovi::compat::setDefaultLookAndFeel (nullptr);
+}
+
+void copyFilterCascades (benchmark::State& state)
+{
+    auto processor = makeBusyProcessor();
+    tarsik::BiquadCascade base, live, modulator;
+
+    for (auto _ : state)
+    {
+        processor->copyFilterCascades (base, live, modulator);
+        benchmark::DoNotOptimize (live.sections[0].getCoefficients().b0);
+    }
+}
+
+/** How long the audio thread waits for the processing lock per block while another thread
+    takes filter snapshots (arg 1: back to back, far more often than the 60 a second of the
+    graph; arg 0: nobody else takes it). */
+void audioThreadLockWait (benchmark::State& state)
+{
+    auto processor = makeBusyProcessor();
+    std::atomic<bool> stop { false };
+    std::atomic<long> snapshots { 0 };
+
+    std::thread copier ([&]
+    {
+        tarsik::BiquadCascade base, live, modulator;
+        while (! stop.load())
+            if (state.range (0) != 0)
+            {
+                processor->copyFilterCascades (base, live, modulator);
+                snapshots.fetch_add (1);
+            }
+            else
+            {
+                std::this_thread::yield();
+            }
+    });
+
+    double longest = 0.0, total = 0.0;
+    long count = 0;
+
+    for (auto _ : state)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        {
+            const juce::ScopedLock sl (processor->getProcessLock());
+            const auto waited = std::chrono::duration<double, std::nano> (std::chrono::steady_clock::now() - start).count();
+            longest = std::max (longest, waited);
+            total += waited;
+            ++count;
+        }
+        // About what a block's work gives the copier between two lock takes.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds (20);
+        while (std::chrono::steady_clock::now() < until) {}
+    }
+
+    stop = true;
+    copier.join();
+    state.counters["max_wait_ns"] = longest;
+    state.counters["mean_wait_ns"] = count > 0 ? total / (double) count : 0.0;
+    state.counters["snapshots"] = (double) snapshots.load();
+}
+
+double processCpuSeconds()
+{
+    rusage usage {};
+    getrusage (RUSAGE_SELF, &usage);
+    return (double) usage.ru_utime.tv_sec + usage.ru_utime.tv_usec * 1e-6
+         + (double) usage.ru_stime.tv_sec + usage.ru_stime.tv_usec * 1e-6;
+}
+
+/** Process CPU over 5 s of real-time audio on its own thread, with (arg 1) or without (arg 0)
+    the editor open in a window. Counters in percent of one core. */
+void idleEditorCpu (benchmark::State& state)
+{
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+    {
+        state.SkipWithError ("needs a display");
+        return;
+    }
+
+    installFactoryPresets();
+    auto processor = makeBusyProcessor();
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+    if (state.range (0) != 0)
+    {
+        editor.reset (processor->createEditor());
+        editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+        editor->setTopLeftPosition (60, 60);
+        editor->setVisible (true);
+        runMessages (500);
+    }
+
+    constexpr int seconds = 5;
+    double total = 0.0, audio = 0.0;
+
+    for (auto _ : state)
+    {
+        AudioRunner runner (*processor, sampleRate);
+        const auto before = processCpuSeconds();
+        runner.startThread();
+        runMessages (seconds * 1000);
+        runner.stopThread (2000);
+        total = processCpuSeconds() - before;
+        audio = runner.cpuSeconds.load();
+    }
+
+    if (editor != nullptr)
+        editor->removeFromDesktop();
+    editor.reset();
+
+    state.counters["process_cpu_pct"] = 100.0 * total / seconds;
+    state.counters["audio_thread_cpu_pct"] = 100.0 * audio / seconds;
+    state.counters["rest_cpu_pct"] = 100.0 * (total - audio) / seconds;
+}
+} // namespace
+
+BENCHMARK (graphFrame)->Arg (0)->Arg (1)->Arg (2)->Arg (3)->Unit (benchmark::kMicrosecond);
+BENCHMARK (copyFilterCascades);
+BENCHMARK (audioThreadLockWait)->Arg (0)->Arg (1)->Iterations (200000);
+BENCHMARK (idleEditorCpu)->Arg (0)->Arg (1)->Iterations (1)->Unit (benchmark::kMillisecond);
+
+int main (int argc, char** argv)
+{
+    // The processor keeps a settings file and a log: give it a scratch home.
+    const auto home = juce::File::createTempFile ("zorv-bench-home");
+    home.createDirectory();
+    setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+    setenv ("TARSIK_APPDATA", home.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
+    setenv ("TARSIK_COMMON_APPDATA", home.getChildFile ("common").getFullPathName().toRawUTF8(), 1);
+    setenv ("ZORV_SOURCE_DIR", ZORV_SOURCE_DIR, 0);
+
+    {
+        juce::ScopedJuceInitialiser_GUI juce;
+        benchmark::Initialize (&argc, argv);
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+    }
+
+    home.deleteRecursively();
+    return 0;
+}
