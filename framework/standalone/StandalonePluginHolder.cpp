@@ -456,14 +456,14 @@ void StandalonePluginHolder::setLastStateFile (const juce::File& file)
         settings->setValue ("lastStateFile", file.getFullPathName());
 }
 
-void StandalonePluginHolder::promptSaveState (const juce::String& fileSuffix)
+void StandalonePluginHolder::launchStateChooser (const juce::String& title, int flags, const juce::String& fileSuffix,
+                                                 std::function<bool (const juce::File&)> useFile,
+                                                 const juce::String& failureTitle, const juce::String& failureMessage)
 {
-    stateFileChooser = std::make_unique<juce::FileChooser> ("Save current state", getLastStateFile(),
-                                                            getFilePatterns (fileSuffix));
-    const auto flags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
-                     | juce::FileBrowserComponent::warnAboutOverwriting;
+    stateFileChooser = std::make_unique<juce::FileChooser> (title, getLastStateFile(), getFilePatterns (fileSuffix));
 
-    stateFileChooser->launchAsync (flags, [this] (const juce::FileChooser& chooser)
+    stateFileChooser->launchAsync (flags | juce::FileBrowserComponent::canSelectFiles,
+                                   [this, useFile, failureTitle, failureMessage] (const juce::FileChooser& chooser)
     {
         const auto file = chooser.getResult();
 
@@ -472,40 +472,39 @@ void StandalonePluginHolder::promptSaveState (const juce::String& fileSuffix)
 
         setLastStateFile (file);
 
-        juce::MemoryBlock data;
-
-        if (processor != nullptr)
-            processor->getStateInformation (data);
-
-        if (processor == nullptr || ! file.replaceWithData (data.getData(), data.getSize()))
-            juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Error whilst saving",
-                                                    "Couldn't write to the specified file!");
+        if (processor == nullptr || ! useFile (file))
+            juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, failureTitle, failureMessage);
     });
+}
+
+void StandalonePluginHolder::promptSaveState (const juce::String& fileSuffix)
+{
+    launchStateChooser ("Save current state",
+                        juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::warnAboutOverwriting,
+                        fileSuffix,
+                        [this] (const juce::File& file)
+                        {
+                            juce::MemoryBlock data;
+                            processor->getStateInformation (data);
+                            return file.replaceWithData (data.getData(), data.getSize());
+                        },
+                        "Error whilst saving", "Couldn't write to the specified file!");
 }
 
 void StandalonePluginHolder::promptLoadState (const juce::String& fileSuffix)
 {
-    stateFileChooser = std::make_unique<juce::FileChooser> ("Load a saved state", getLastStateFile(),
-                                                            getFilePatterns (fileSuffix));
-    const auto flags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
+    launchStateChooser ("Load a saved state", juce::FileBrowserComponent::openMode, fileSuffix,
+                        [this] (const juce::File& file)
+                        {
+                            juce::MemoryBlock data;
 
-    stateFileChooser->launchAsync (flags, [this] (const juce::FileChooser& chooser)
-    {
-        const auto file = chooser.getResult();
+                            if (! file.loadFileAsData (data))
+                                return false;
 
-        if (file == juce::File())
-            return;
-
-        setLastStateFile (file);
-
-        juce::MemoryBlock data;
-
-        if (processor != nullptr && file.loadFileAsData (data))
-            processor->setStateInformation (data.getData(), (int) data.getSize());
-        else
-            juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Error whilst loading",
-                                                    "Couldn't read from the specified file!");
-    });
+                            processor->setStateInformation (data.getData(), (int) data.getSize());
+                            return true;
+                        },
+                        "Error whilst loading", "Couldn't read from the specified file!");
 }
 
 void StandalonePluginHolder::showAudioSettings()

@@ -7,6 +7,7 @@
 #include <juce_audio_utils/juce_audio_utils.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -130,6 +131,12 @@ public:
     };
 
 private:
+    /** Shows the state file chooser; a chosen file becomes the last state file and is
+        handed to useFile, whose failure shows the warning given. */
+    void launchStateChooser (const juce::String& title, int flags, const juce::String& fileSuffix,
+                             std::function<bool (const juce::File&)> useFile,
+                             const juce::String& failureTitle, const juce::String& failureMessage);
+
     StandalonePlayhead playhead;
     CallbackMaxSizeEnforcer maxSizeEnforcer { *this };
 
