@@ -10,7 +10,10 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <thread>
+#include <vector>
 
 namespace
 {
@@ -83,53 +86,67 @@ void copyFilterCascades (benchmark::State& state)
     }
 }
 
-/** How long the audio thread waits for the processing lock per block while another thread
-    takes filter snapshots (arg 1: back to back, far more often than the 60 a second of the
-    graph; arg 0: nobody else takes it). */
+/** How long the audio thread waits for the processing lock per block while the message
+    thread takes filter snapshots: arg 0 nobody else takes it, 1 at the graph's rate (every
+    16 ms), 2 back to back. Counters: percentiles and maximum of the waits, and the longest
+    snapshot call seen by the copying thread (lock taken, three cascades copied, released). */
 void audioThreadLockWait (benchmark::State& state)
 {
     auto processor = makeBusyProcessor();
     std::atomic<bool> stop { false };
     std::atomic<long> snapshots { 0 };
+    std::atomic<double> longestSnapshot { 0.0 };
+    const auto mode = state.range (0);
 
     std::thread copier ([&]
     {
         tarsik::BiquadCascade base, live, modulator;
         while (! stop.load())
-            if (state.range (0) != 0)
+        {
+            if (mode == 0)
             {
-                processor->copyFilterCascades (base, live, modulator);
-                snapshots.fetch_add (1);
+                std::this_thread::sleep_for (std::chrono::milliseconds (1));
+                continue;
             }
-            else
-            {
-                std::this_thread::yield();
-            }
+
+            const auto start = std::chrono::steady_clock::now();
+            processor->copyFilterCascades (base, live, modulator);
+            const auto took = std::chrono::duration<double, std::nano> (std::chrono::steady_clock::now() - start).count();
+            if (took > longestSnapshot.load())
+                longestSnapshot.store (took);
+            snapshots.fetch_add (1);
+
+            if (mode == 1)
+                std::this_thread::sleep_for (std::chrono::milliseconds (16));
+        }
     });
 
-    double longest = 0.0, total = 0.0;
-    long count = 0;
+    std::vector<double> waits;
+    waits.reserve ((size_t) state.max_iterations);
 
     for (auto _ : state)
     {
         const auto start = std::chrono::steady_clock::now();
         {
             const juce::ScopedLock sl (processor->getProcessLock());
-            const auto waited = std::chrono::duration<double, std::nano> (std::chrono::steady_clock::now() - start).count();
-            longest = std::max (longest, waited);
-            total += waited;
-            ++count;
+            waits.push_back (std::chrono::duration<double, std::nano> (std::chrono::steady_clock::now() - start).count());
         }
-        // About what a block's work gives the copier between two lock takes.
+        // About what a block's work leaves between two lock takes.
         const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds (20);
         while (std::chrono::steady_clock::now() < until) {}
     }
 
     stop = true;
     copier.join();
-    state.counters["max_wait_ns"] = longest;
-    state.counters["mean_wait_ns"] = count > 0 ? total / (double) count : 0.0;
+
+    std::sort (waits.begin(), waits.end());
+    auto percentile = [&waits] (double p) { return waits.empty() ? 0.0 : waits[(size_t) (p * (double) (waits.size() - 1))]; };
+    state.counters["p50_wait_ns"] = percentile (0.5);
+    state.counters["p99_wait_ns"] = percentile (0.99);
+    state.counters["p99.99_wait_ns"] = percentile (0.9999);
+    state.counters["max_wait_ns"] = waits.empty() ? 0.0 : waits.back();
     state.counters["snapshots"] = (double) snapshots.load();
+    state.counters["longest_snapshot_ns"] = longestSnapshot.load();
 }
 
 double processCpuSeconds()
@@ -188,7 +205,7 @@ void idleEditorCpu (benchmark::State& state)
 
 BENCHMARK (graphFrame)->Arg (0)->Arg (1)->Arg (2)->Arg (3)->Unit (benchmark::kMicrosecond);
 BENCHMARK (copyFilterCascades);
-BENCHMARK (audioThreadLockWait)->Arg (0)->Arg (1)->Iterations (200000);
+BENCHMARK (audioThreadLockWait)->Arg (0)->Arg (1)->Arg (2)->Iterations (200000);
 BENCHMARK (idleEditorCpu)->Arg (0)->Arg (1)->Iterations (1)->Unit (benchmark::kMillisecond);
 
 int main (int argc, char** argv)

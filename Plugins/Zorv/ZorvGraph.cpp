@@ -3,6 +3,7 @@
 #include "Plugins/Zorv/DynamicEqAudioProcessor.h"
 
 #include <cmath>
+#include <cstring>
 
 ZorvGraph::ZorvGraph (tarsik::AnalyserFifo* analyser)
     : analyserDisplay (analyser)
@@ -30,9 +31,58 @@ void ZorvGraph::setPreviewState (bool isPreviewing, bool isModulatorEqOff)
     modulatorEqOff = isModulatorEqOff;
 }
 
+namespace
+{
+bool sameCoefficients (const tarsik::BiquadSection& a, const tarsik::BiquadSection& b) noexcept
+{
+    const auto ca = a.getCoefficients(), cb = b.getCoefficients();
+    return std::memcmp (&ca, &cb, sizeof (ca)) == 0;
+}
+
+/** Same settings and the same coefficients in both processing sections (the envelope moves
+    the coefficients of the live filter without its settings). */
+bool sameCascade (const tarsik::BiquadCascade& a, const tarsik::BiquadCascade& b) noexcept
+{
+    return a.hasSameSettings (b) && sameCoefficients (a.sections[0], b.sections[0])
+        && sameCoefficients (a.sections[1], b.sections[1]);
+}
+} // namespace
+
+bool ZorvGraph::frameHasChanged()
+{
+    auto changed = ! checkedAny || previewing != checkedPreviewing || modulatorEqOff != checkedModulatorEqOff;
+    checkedAny = true;
+    checkedPreviewing = previewing;
+    checkedModulatorEqOff = modulatorEqOff;
+
+    if (filterSource != nullptr)
+    {
+        tarsik::BiquadCascade base, live, modulator;
+        filterSource->copyFilterCascades (base, live, modulator);
+        if (! (sameCascade (base, checkedBase) && sameCascade (live, checkedLive)
+               && sameCascade (modulator, checkedModulator)))
+        {
+            checkedBase = base;
+            checkedLive = live;
+            checkedModulator = modulator;
+            changed = true;
+        }
+    }
+
+    return analyserDisplay.hasNewData() || changed;
+}
+
 void ZorvGraph::timerCallback()
 {
-    repaint();
+    // Only the curves and the spectrum move: the margins are repainted when the enablement
+    // changes (JUCE repaints on resizes and look-and-feel changes itself).
+    const auto enabled = isEnabled();
+    if (enabled != enabledAtLastFrame || graphArea.isEmpty())
+        repaint();
+    else if (frameHasChanged())
+        repaint (graphArea);
+
+    enabledAtLastFrame = enabled;
 }
 
 void ZorvGraph::resizeGraph()
@@ -170,10 +220,9 @@ juce::Path ZorvGraph::createCurvePath (const tarsik::BiquadCascade& cascade) con
     return path;
 }
 
-void ZorvGraph::strokeCurve (juce::Graphics& g, const juce::Path& path, juce::Rectangle<int> clip,
-                             juce::Colour colour, float thickness)
+void ZorvGraph::strokeCurve (juce::Graphics& g, const juce::Path& outline, juce::Rectangle<int> clip, juce::Colour colour)
 {
-    if (path.isEmpty() || clip.isEmpty())
+    if (outline.isEmpty() || clip.isEmpty())
         return;
 
     const juce::Graphics::ScopedSaveState saved (g);
@@ -182,7 +231,34 @@ void ZorvGraph::strokeCurve (juce::Graphics& g, const juce::Path& path, juce::Re
         return;
 
     g.setColour (colour);
-    g.strokePath (path, juce::PathStrokeType (thickness, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+    g.fillPath (outline);
+}
+
+juce::Path ZorvGraph::createCurveOutline (const tarsik::BiquadCascade& cascade, float thickness) const
+{
+    juce::Path outline;
+    juce::PathStrokeType (thickness, juce::PathStrokeType::mitered, juce::PathStrokeType::butt)
+        .createStrokedPath (outline, createCurvePath (cascade));
+    return outline;
+}
+
+const juce::Path& ZorvGraph::getBaseCurveOutline()
+{
+    // The base filter only changes with its parameters: its outline is kept between frames.
+    if (! (baseOutlineValid && sameCascade (baseFilter, baseOutlineFilter) && graphArea == baseOutlineArea
+           && minDecibels == baseOutlineMinDecibels && maxDecibels == baseOutlineMaxDecibels
+           && minFrequency == baseOutlineMinFrequency && maxFrequency == baseOutlineMaxFrequency))
+    {
+        baseOutline = createCurveOutline (baseFilter, 2.0f);
+        baseOutlineFilter = baseFilter;
+        baseOutlineArea = graphArea;
+        baseOutlineMinDecibels = minDecibels;
+        baseOutlineMaxDecibels = maxDecibels;
+        baseOutlineMinFrequency = minFrequency;
+        baseOutlineMaxFrequency = maxFrequency;
+        baseOutlineValid = true;
+    }
+    return baseOutline;
 }
 
 void ZorvGraph::paintOverChildren (juce::Graphics& g)
@@ -194,13 +270,13 @@ void ZorvGraph::paintOverChildren (juce::Graphics& g)
         filterSource->copyFilterCascades (baseFilter, liveFilter, modulatorFilter);
 
         if (! previewing)
-            strokeCurve (g, createCurvePath (baseFilter), graphArea, curveColour, 2.0f);
+            strokeCurve (g, getBaseCurveOutline(), graphArea, curveColour);
 
         const auto inner = juce::Rectangle<int> (graphArea.getX() + 1, graphArea.getY() + 1,
                                                  juce::jmax (0, graphArea.getWidth() - 2),
                                                  juce::jmax (0, graphArea.getHeight() - 2));
         const auto& second = previewing ? modulatorFilter : liveFilter;
-        strokeCurve (g, createCurvePath (second), inner, previewing ? curveColour : liveCurveColour, 3.0f);
+        strokeCurve (g, createCurveOutline (second, 3.0f), inner, previewing ? curveColour : liveCurveColour);
     }
 
     analyserDisplay.drawDecibelLabels (g, false);

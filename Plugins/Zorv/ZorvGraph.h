@@ -59,14 +59,29 @@ private:
 
     StaticLayerKey makeStaticLayerKey (float scale) const;
     void paintStaticLayer (juce::Graphics&);
-    void strokeCurve (juce::Graphics&, const juce::Path&, juce::Rectangle<int> clip, juce::Colour, float thickness);
+    /** The filled outline of a curve stroked at a thickness (mitered joints, butt ends). */
+    juce::Path createCurveOutline (const tarsik::BiquadCascade&, float thickness) const;
+    const juce::Path& getBaseCurveOutline();
+    void strokeCurve (juce::Graphics&, const juce::Path& outline, juce::Rectangle<int> clip, juce::Colour);
 
     /** The frequency of each pixel column of the graph area. */
     const std::vector<double>& getColumnFrequencies() const;
 
     mutable std::vector<double> columnFrequencies;
     mutable int columnsWidth = -1, columnsMinFrequency = 0, columnsMaxFrequency = 0;
+    /** Whether anything drawn differs from the last check: filters, spectrum or switches. */
+    bool frameHasChanged();
+
+    juce::Path baseOutline;
+    tarsik::BiquadCascade baseOutlineFilter;
+    juce::Rectangle<int> baseOutlineArea;
+    int baseOutlineMinDecibels = 0, baseOutlineMaxDecibels = 0, baseOutlineMinFrequency = 0, baseOutlineMaxFrequency = 0;
+    bool baseOutlineValid = false;
+
     juce::Image staticLayer;
+    bool enabledAtLastFrame = true;
+    tarsik::BiquadCascade checkedBase, checkedLive, checkedModulator;
+    bool checkedPreviewing = false, checkedModulatorEqOff = false, checkedAny = false;
     StaticLayerKey staticLayerKey;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZorvGraph)

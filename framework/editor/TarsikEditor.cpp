@@ -6,8 +6,22 @@
 #include "kit/controls/GetToviLookAndFeel.h"
 #include "kit/controls/JuceCompat.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace tarsik
 {
+namespace
+{
+// The open editors, oldest first (message thread only): the processor's one toast overlay
+// goes back to another open editor of the same processor when the one showing it closes.
+std::vector<TarsikEditor*>& openEditors()
+{
+    static std::vector<TarsikEditor*> editors;
+    return editors;
+}
+} // namespace
+
 std::shared_ptr<tovi::ThemeSelector> TarsikEditor::getSharedThemeSelector()
 {
     static SharedInstance<tovi::ThemeSelector> holder;
@@ -70,6 +84,7 @@ TarsikEditor::TarsikEditor (TarsikProcessor& p)
 
     themeSelector->addChangeListener (this);
 
+    openEditors().push_back (this);
     processor.editorOpened();
 }
 
@@ -81,9 +96,24 @@ TarsikEditor::~TarsikEditor()
     themeSelector->removeChangeListener (this);
     processor.editorClosed();
 
+    auto& editors = openEditors();
+    editors.erase (std::remove (editors.begin(), editors.end(), this), editors.end());
+
     // The toast overlay belongs to the processor and outlives this editor.
     if (toastManager->getParentComponent() == this)
+    {
         removeChildComponent (toastManager);
+
+        for (auto it = editors.rbegin(); it != editors.rend(); ++it)
+        {
+            if (&(*it)->processor == &processor)
+            {
+                (*it)->addChildComponent (toastManager);
+                (*it)->resized();
+                break;
+            }
+        }
+    }
 }
 
 //==============================================================================

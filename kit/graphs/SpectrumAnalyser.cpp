@@ -1,6 +1,7 @@
 #include "kit/graphs/SpectrumAnalyser.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace tovi
 {
@@ -33,6 +34,26 @@ void SpectrumAnalyser::timerCallback()
 void SpectrumAnalyser::mouseDown (const juce::MouseEvent&)
 {
     resetPeakHold();
+    repaint();
+}
+
+bool SpectrumAnalyser::hasNewData()
+{
+    if (analyser == nullptr)
+        return false;
+
+    const auto sampleRate = analyser->copyMagnitudes (scratchFrame);
+    const auto changed = sampleRate != checkedSampleRate || scratchFrame.size() != checkedFrame.size()
+                      || std::memcmp (scratchFrame.begin(), checkedFrame.begin(),
+                                      sizeof (float) * (size_t) scratchFrame.size()) != 0;
+
+    if (changed)
+    {
+        checkedFrame.swapWith (scratchFrame);
+        checkedSampleRate = sampleRate;
+    }
+
+    return changed;
 }
 
 void SpectrumAnalyser::resetPeakHold()

@@ -45,6 +45,10 @@ public:
     /** One curve point for a frequency and a linear magnitude; (0, 0) without a graph area. */
     juce::Point<float> pointFor (float frequency, double magnitude) const;
 
+    /** True when the buffer holds other magnitudes (or another sample rate) than at the
+        last call, so that an owner can leave unchanged frames unpainted. */
+    bool hasNewData();
+
     /** The two curves as last drawn. */
     const juce::Path& getLivePath() const noexcept { return livePath; }
     const juce::Path& getPeakPath() const noexcept { return peakPath; }
@@ -66,7 +70,8 @@ private:
 
     std::vector<Column> columns;
     int columnsWidth = -1, columnsMinFrequency = 0, columnsMaxFrequency = 0;
-    juce::Array<float> frame;
+    juce::Array<float> frame, checkedFrame, scratchFrame;
+    double checkedSampleRate = -1.0;
     double lastSampleRate = 0.0;
     juce::Path livePath, peakPath;
 

@@ -13,6 +13,9 @@ int main (int argc, char** argv)
     setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
     setenv ("TARSIK_APPDATA", home.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
     setenv ("TARSIK_COMMON_APPDATA", home.getChildFile ("common").getFullPathName().toRawUTF8(), 1);
+#ifdef ZORV_TEST_SOURCE_DIR
+    setenv ("ZORV_SOURCE_DIR", ZORV_TEST_SOURCE_DIR, 0);
+#endif
 
     int result = 0;
     {

@@ -22,4 +22,17 @@ juce::File getBuildDir()
 {
     return juce::File (juce::SystemStats::getEnvironmentVariable ("ZORV_BUILD_DIR", {}));
 }
+
+juce::File getSourceDir()
+{
+    const auto fromEnvironment = juce::SystemStats::getEnvironmentVariable ("ZORV_SOURCE_DIR", {});
+    if (fromEnvironment.isNotEmpty())
+        return juce::File (fromEnvironment);
+
+    for (const auto& line : juce::StringArray::fromLines (getBuildDir().getChildFile ("CMakeCache.txt").loadFileAsString()))
+        if (line.startsWith ("CMAKE_HOME_DIRECTORY:INTERNAL="))
+            return juce::File (line.fromFirstOccurrenceOf ("=", false, false));
+
+    return {};
+}
 } // namespace zorv::test

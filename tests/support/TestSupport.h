@@ -23,4 +23,7 @@ private:
 
 /** Where CMake put its build outputs (the deliverables live below it). */
 juce::File getBuildDir();
+
+/** The source tree: ZORV_SOURCE_DIR, else the one recorded in the build folder's cache. */
+juce::File getSourceDir();
 } // namespace zorv::test

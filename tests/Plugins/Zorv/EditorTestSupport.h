@@ -1,11 +1,15 @@
 #pragma once
 
 #include "tests/Plugins/Zorv/SignalPathTestSupport.h"
+#include "tests/kit/controls/ControlsTestSupport.h"
+
+#include <gtest/gtest.h>
 
 #include "Plugins/Zorv/DynamicEqAudioProcessorEditor.h"
 #include "framework/processor/ProductInfo.h"
 
 #include <atomic>
+#include <map>
 #include <ctime>
 
 namespace zorv::test
@@ -89,4 +93,117 @@ inline void runMessages (int milliseconds)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
 }
+using Editor = DynamicEqAudioProcessorEditor;
+
+inline bool haveDisplay()
+{
+    return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
+}
+
+inline const char* const allParameters[] = { "frequency", "q", "gain", "type", "attack", "release", "modmakeupgain",
+                                      "sidechain", "modfrequency", "modeq", "modq", "modgain", "modtype",
+                                      "moddestination", "midside", "modpreview", "enable", "modminimum",
+                                      "inverse", "output" };
+
+/** A processor and its editor, optionally in a window on the virtual display. */
+struct EditorFixture : ::testing::Test
+{
+    EditorFixture()
+    {
+        installFactoryPresets();
+        processor = makeProcessor (48000.0);
+        editor.reset (dynamic_cast<Editor*> (processor->createEditor()));
+    }
+
+    ~EditorFixture() override
+    {
+        if (editor != nullptr && editor->isOnDesktop())
+            editor->removeFromDesktop();
+        editor.reset();
+    }
+
+    void openWindow()
+    {
+        editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+        editor->setTopLeftPosition (40, 40);
+        editor->setVisible (true);
+        editor->toFront (true);
+        // Typing needs the window to hold the keyboard focus before the value editor opens.
+        for (int i = 0; i < 100 && ! editor->getPeer()->isFocused(); ++i)
+            runMessages (10);
+        runMessages (50);
+    }
+
+    void set (const char* id, float value)
+    {
+        setParameter (*processor, id, value);
+        runMessages (10);
+    }
+
+    std::map<juce::String, float> normalisedValues()
+    {
+        std::map<juce::String, float> values;
+        for (auto* id : allParameters)
+            values[id] = processor->getParameterState().getParameter (id)->getValue();
+        return values;
+    }
+
+    // Real mouse and key events through the window's peer, as the window system delivers them.
+    juce::Point<float> at (juce::Component& c, juce::Point<int> local)
+    {
+        return editor->getLocalPoint (&c, local).toFloat();
+    }
+
+    void mouse (juce::Point<float> position, juce::ModifierKeys mods)
+    {
+        // Presses far enough apart that no two clicks make a double click; a release soon
+        // after its press, so that a click is no long press.
+        eventTime += mods.isAnyMouseButtonDown() || ! lastWasDown ? 600 : 20;
+        lastWasDown = mods.isAnyMouseButtonDown();
+        editor->getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position, mods,
+                                             juce::MouseInputSource::defaultPressure,
+                                             juce::MouseInputSource::defaultOrientation, eventTime);
+    }
+
+    void click (juce::Component& c)
+    {
+        const auto p = at (c, c.getLocalBounds().getCentre());
+        mouse (p, {});
+        mouse (p, juce::ModifierKeys::leftButtonModifier);
+        mouse (p, {});
+        runMessages (10);
+    }
+
+    void drag (juce::Component& c, int dy)
+    {
+        const auto p = at (c, c.getLocalBounds().getCentre());
+        mouse (p, {});
+        mouse (p, juce::ModifierKeys::leftButtonModifier);
+        mouse (p.translated (0, (float) dy / 2), juce::ModifierKeys::leftButtonModifier);
+        mouse (p.translated (0, (float) dy), juce::ModifierKeys::leftButtonModifier);
+        mouse (p.translated (0, (float) dy), {});
+        runMessages (10);
+    }
+
+    void type (tovi::params::Knob& knob, const juce::String& text)
+    {
+        click (knob.valueLabel);
+        ASSERT_TRUE (knob.valueLabel.isBeingEdited());
+        auto* peer = editor->getPeer();
+        auto* textEditor = knob.valueLabel.getCurrentTextEditor();
+        ASSERT_NE (textEditor, nullptr);
+        textEditor->selectAll();
+        for (auto ch : text)
+            peer->handleKeyPress (juce::KeyPress (ch, {}, ch));
+        peer->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
+        for (int i = 0; i < 50 && knob.valueLabel.isBeingEdited(); ++i)
+            runMessages (5);
+    }
+
+    std::unique_ptr<DynamicEqAudioProcessor> processor;
+    std::unique_ptr<Editor> editor;
+    juce::int64 eventTime = juce::Time::currentTimeMillis();
+    bool lastWasDown = false;
+};
+
 } // namespace zorv::test

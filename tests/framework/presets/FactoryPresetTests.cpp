@@ -5,26 +5,9 @@
 
 using namespace zorv::test;
 
-namespace
-{
-/** The source tree: ZORV_SOURCE_DIR, else the one recorded in the build folder's cache. */
-juce::File sourceDir()
-{
-    const auto fromEnvironment = juce::SystemStats::getEnvironmentVariable ("ZORV_SOURCE_DIR", {});
-    if (fromEnvironment.isNotEmpty())
-        return juce::File (fromEnvironment);
-
-    for (const auto& line : juce::StringArray::fromLines (getBuildDir().getChildFile ("CMakeCache.txt").loadFileAsString()))
-        if (line.startsWith ("CMAKE_HOME_DIRECTORY:INTERNAL="))
-            return juce::File (line.fromFirstOccurrenceOf ("=", false, false));
-
-    return {};
-}
-} // namespace
-
 TEST (FactoryPresets, InstallListAndLoadIntoThePlugin)
 {
-    const auto source = sourceDir();
+    const auto source = getSourceDir();
     ASSERT_TRUE (source.getChildFile ("assets/presets").isDirectory()) << "source folder not found";
 
     PresetFolders folders;
