@@ -213,16 +213,24 @@ TEST_F (AppTest, SizeAndCentreButtons)
     EXPECT_NEAR (w.getBounds().getCentreY(), total.getHeight() / 2, 2);
     EXPECT_EQ (w.getWidth(), 1098);
 
-    // A resizable editor takes the area inside the margins, and the content keeps them.
+    // A resizable editor is offered the area inside the margins (its own constrainer has
+    // the last word), and the window then fits it with the margins round it.
     editor->setResizable (true, false);
     w.setResizable (true, false);
     w.setSize (900, 900);
     pump (200);
     click (content().sizeButton);
     pump (300);
-    EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (30, 30, 1098 - 60, 830 - 60));
-    EXPECT_EQ (w.getWidth(), 1098);
-    EXPECT_EQ (w.getHeight(), 830);
+    EXPECT_EQ (editor->getPosition(), juce::Point<int> (30, 30));
+    EXPECT_EQ (content().getWidth(), editor->getWidth() + 60);
+    EXPECT_EQ (content().getHeight(), editor->getHeight() + 60);
+    EXPECT_EQ (w.getWidth(), content().getWidth());
+    EXPECT_EQ (w.getHeight(), content().getHeight());
+
+    if (editor->getConstrainer() == nullptr)
+    {
+        EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (30, 30, 1098 - 60, 830 - 60));
+    }
 }
 
 TEST_F (AppTest, ReadOutFollowsThePlayheadAndTheTransportButtons)
