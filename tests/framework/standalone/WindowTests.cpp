@@ -1,6 +1,7 @@
 #include "StandaloneTestSupport.h"
 #include "XInput.h"
 
+#include "framework/processor/ProductInfo.h"
 #include "framework/standalone/TarsikStandaloneApp.h"
 
 namespace
@@ -101,6 +102,15 @@ struct AppTest : ::testing::Test
             GTEST_SKIP() << "needs a display with a window manager";
 
         getTestHome().getChildFile (".Zorv").deleteRecursively();
+
+        // An installed product: the shipped factory presets in the all-users folder.
+        const auto shipped = juce::File (ZORV_TEST_SOURCE_DIR).getChildFile ("assets/presets");
+        const auto installed = tarsik::ProductInfo::getSharedFolder().getChildFile ("Presets");
+        if (shipped.isDirectory() && ! installed.isDirectory())
+        {
+            installed.createDirectory();
+            shipped.copyDirectoryTo (installed);
+        }
         previousQuit = tarsik::standaloneQuitAction();
         tarsik::standaloneQuitAction() = [this] { ++quits; };
     }
