@@ -31,11 +31,11 @@ void click (juce::Component& target)
 {
     const auto at = target.localPointToGlobal (target.getLocalBounds().getCentre());
     ASSERT_TRUE (xMovePointer (at.x, at.y));
-    pump (120);
+    pump (150);
     ASSERT_TRUE (xPressButton (true));
-    pump (80);
+    pump (100);
     ASSERT_TRUE (xPressButton (false));
-    pump (80);
+    pump (100);
 }
 
 /** The items of an open popup menu window, top to bottom (separators included). */
@@ -467,7 +467,8 @@ TEST_F (AppTest, SavesAndLoadsStateFilesThroughTheChoosers)
 TEST_F (AppTest, AStateFileThatCannotBeWrittenIsReported)
 {
     start();
-    app->getProperties().getUserSettings()->setValue ("lastStateFile", "/proc/zorv-state.bin");
+    auto folder = std::make_unique<ScopedTempFolder> ("gone");
+    app->getProperties().getUserSettings()->setValue ("lastStateFile", folder->get().getChildFile ("state.bin").getFullPathName());
 
     pickFromMenu (content().optionsButton, 2, true);
     auto* chooser = waitForModal();
@@ -475,10 +476,18 @@ TEST_F (AppTest, AStateFileThatCannotBeWrittenIsReported)
     pump (300);
     auto* save = findButton (*chooser, "Save");
     ASSERT_NE (save, nullptr);
-    click (*save);
-    pump (300);
 
-    auto* alert = dynamic_cast<juce::AlertWindow*> (waitForModal());
+    folder.reset(); // the chosen folder disappears before the file is written
+    click (*save);
+
+    juce::AlertWindow* alert = nullptr;
+
+    for (int i = 0; i < 100 && alert == nullptr; ++i)
+    {
+        pump (20);
+        alert = dynamic_cast<juce::AlertWindow*> (juce::ModalComponentManager::getInstance()->getModalComponent (0));
+    }
+
     ASSERT_NE (alert, nullptr);
     EXPECT_EQ (alert->getName(), "Error whilst saving");
     juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
