@@ -1,6 +1,6 @@
 #include "framework/standalone/StandalonePluginHolder.h"
 
-#include "Plugins/Zorv/DynamicEqAudioProcessor.h"
+#include "framework/processor/TarsikProcessor.h"
 #include "framework/processor/ProductInfo.h"
 
 #include <ZorvStandaloneData.h>
@@ -90,8 +90,16 @@ void StandalonePluginHolder::createProcessor()
 {
     juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_Standalone;
     juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Standalone);
-    auto next = std::make_unique<DynamicEqAudioProcessor>();
+    // The plug-in's own factory, as every plug-in format uses it: the framework knows the
+    // processor only through its base.
+    std::unique_ptr<juce::AudioProcessor> made (createPluginFilter());
+    std::unique_ptr<TarsikProcessor> next (dynamic_cast<TarsikProcessor*> (made.get()));
+    if (next != nullptr)
+        made.release();
     juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+
+    if (next == nullptr)
+        return;
 
     next->disableNonMainBuses();
     next->setRateAndBufferSizeDetails (44100, 512);
@@ -102,7 +110,7 @@ void StandalonePluginHolder::createProcessor()
     if (processor != nullptr)
         disconnectProcessor();
 
-    std::unique_ptr<DynamicEqAudioProcessor> previous;
+    std::unique_ptr<TarsikProcessor> previous;
 
     {
         const juce::ScopedLock sl (deviceManager.getAudioCallbackLock());
@@ -122,7 +130,7 @@ void StandalonePluginHolder::deleteProcessor()
 {
     disconnectProcessor();
 
-    std::unique_ptr<DynamicEqAudioProcessor> previous;
+    std::unique_ptr<TarsikProcessor> previous;
 
     {
         const juce::ScopedLock sl (deviceManager.getAudioCallbackLock());

@@ -11,10 +11,10 @@
 #include <memory>
 #include <vector>
 
-class DynamicEqAudioProcessor;
-
 namespace tarsik
 {
+class TarsikProcessor;
+
 /** Runs the plug-in processor outside a host: owns it, the audio device manager and a
     processor player, and on every device callback feeds a looped test audio file through
     the processor to the device outputs. Device setup, processor state and the last state
@@ -85,7 +85,7 @@ public:
     static juce::File getTestAudioFolder();
     static juce::File getDefaultTestAudioFile();
 
-    DynamicEqAudioProcessor* getProcessor() const noexcept { return processor.get(); }
+    TarsikProcessor* getProcessor() const noexcept { return processor.get(); }
     StandalonePlayhead& getPlayhead() noexcept { return playhead; }
     bool isTestAudioReady() const noexcept { return testAudioReady.load(); }
     int getTestAudioChannels() const noexcept { return testAudio.getNumChannels(); }
@@ -96,7 +96,7 @@ public:
 
     //==============================================================================
     juce::PropertySet* settings = nullptr;
-    std::unique_ptr<DynamicEqAudioProcessor> processor;
+    std::unique_ptr<TarsikProcessor> processor;
     juce::AudioDeviceManager deviceManager;
     juce::AudioProcessorPlayer player;
     juce::Array<PluginInOuts> channelConfiguration;

@@ -91,7 +91,7 @@ public:
 
     virtual StandalonePluginHolder* getHolder() { return holder.get(); }
 
-    DynamicEqAudioProcessor* getAudioProcessor() const noexcept;
+    TarsikProcessor* getAudioProcessor() const noexcept;
     StandaloneContentComponent* getContent() const noexcept;
 
     void resized() override;

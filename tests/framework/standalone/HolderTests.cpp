@@ -64,6 +64,7 @@ TEST_F (HolderTest, LoadsTheDefaultLoopAtStart)
     EXPECT_EQ (h.getTestAudioLength(), 227613);
     EXPECT_DOUBLE_EQ (h.getFileSampleRate(), 44100.0);
     ASSERT_NE (h.getProcessor(), nullptr);
+    EXPECT_NE (dynamic_cast<DynamicEqAudioProcessor*> (h.getProcessor()), nullptr); // made by the plug-in's factory
     EXPECT_EQ (h.getProcessor()->wrapperType, juce::AudioProcessor::wrapperType_Standalone);
     EXPECT_EQ (h.getProcessor()->getPlayHead(), &h.getPlayhead());
     EXPECT_EQ (h.getProcessor()->getBusCount (true), 2);
@@ -86,7 +87,7 @@ TEST_F (HolderTest, WithEnableOffTheOutputIsTheLoopedFile)
 
 /** Runs the same looped file through a processor of our own, block by block. */
 juce::AudioBuffer<float> processedByPlugin (const juce::AudioBuffer<float>& file, int numBlocks, int blockLength,
-                                            const std::function<void (DynamicEqAudioProcessor&)>& setUp)
+                                            const std::function<void (tarsik::TarsikProcessor&)>& setUp)
 {
     DynamicEqAudioProcessor reference;
     reference.disableNonMainBuses();
@@ -116,15 +117,15 @@ juce::AudioBuffer<float> processedByPlugin (const juce::AudioBuffer<float>& file
 struct ProcessingCase
 {
     const char* name;
-    std::function<void (DynamicEqAudioProcessor&)> setUp;
+    std::function<void (tarsik::TarsikProcessor&)> setUp;
     bool changesTheSound;
 };
 
 TEST_F (HolderTest, TheOutputIsThePluginsOwnProcessing)
 {
     const std::vector<ProcessingCase> cases {
-        { "default state", [] (DynamicEqAudioProcessor&) {}, false },
-        { "a dynamic cut at 200 Hz", [] (DynamicEqAudioProcessor& p)
+        { "default state", [] (tarsik::TarsikProcessor&) {}, false },
+        { "a dynamic cut at 200 Hz", [] (tarsik::TarsikProcessor& p)
           {
               setParameter (p, ParameterIds::frequency, 200.0f);
               setParameter (p, ParameterIds::gain, -12.0f);

@@ -424,6 +424,25 @@ juce::Button* findButton (juce::Component& parent, const juce::String& text)
     return nullptr;
 }
 
+// The chooser dialog that holds a button with this text, once it is up (a closing menu may
+// still be the modal component for a moment on a busy machine).
+juce::Button* waitForDialogButton (const juce::String& text, juce::Component*& dialog)
+{
+    for (int i = 0; i < 250; ++i)
+    {
+        if (auto* modal = juce::ModalComponentManager::getInstance()->getModalComponent (0))
+            if (auto* button = findButton (*modal, text))
+            {
+                dialog = modal;
+                return button;
+            }
+
+        pump (20);
+    }
+
+    return nullptr;
+}
+
 TEST_F (AppTest, SavesAndLoadsStateFilesThroughTheChoosers)
 {
     start();
@@ -437,11 +456,10 @@ TEST_F (AppTest, SavesAndLoadsStateFilesThroughTheChoosers)
     setParameter (*holder.getProcessor(), ParameterIds::gain, 7.0f);
 
     pickFromMenu (content().optionsButton, 2, true); // "Save current state..."
-    auto* chooser = waitForModal();
-    ASSERT_NE (chooser, nullptr);
-    pump (300);
-    auto* save = findButton (*chooser, "Save");
+    juce::Component* chooser = nullptr;
+    auto* save = waitForDialogButton ("Save", chooser);
     ASSERT_NE (save, nullptr);
+    pump (300);
     saveArtefact (*chooser, "standalone-save-state.png");
     click (*save);
     pump (300);
@@ -455,11 +473,9 @@ TEST_F (AppTest, SavesAndLoadsStateFilesThroughTheChoosers)
 
     setParameter (*holder.getProcessor(), ParameterIds::gain, -3.0f);
     pickFromMenu (content().optionsButton, 3, true); // "Load a saved state..."
-    chooser = waitForModal();
-    ASSERT_NE (chooser, nullptr);
-    pump (300);
-    auto* open = findButton (*chooser, "Open");
+    auto* open = waitForDialogButton ("Open", chooser);
     ASSERT_NE (open, nullptr);
+    pump (300);
     click (*open);
     pump (300);
 
@@ -477,11 +493,10 @@ TEST_F (AppTest, AStateFileThatCannotBeWrittenIsReported)
     app->getProperties().getUserSettings()->setValue ("lastStateFile", folder->get().getChildFile ("state.bin").getFullPathName());
 
     pickFromMenu (content().optionsButton, 2, true);
-    auto* chooser = waitForModal();
-    ASSERT_NE (chooser, nullptr);
-    pump (300);
-    auto* save = findButton (*chooser, "Save");
+    juce::Component* chooser = nullptr;
+    auto* save = waitForDialogButton ("Save", chooser);
     ASSERT_NE (save, nullptr);
+    pump (300);
 
     folder.reset(); // the chosen folder disappears before the file is written
     click (*save);
