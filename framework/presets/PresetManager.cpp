@@ -1,5 +1,6 @@
 #include "framework/presets/PresetManager.h"
 #include "framework/processor/TarsikProcessor.h"
+#include "framework/processor/UntrustedXml.h"
 
 #include <algorithm>
 #include <cstring>
@@ -239,7 +240,7 @@ juce::ValueTree PresetManager::scanPresetFolder (const juce::File& root, const j
             factoryPresetsFound = true;
 
         juce::ValueTree parsed;
-        if (auto xml = juce::parseXML (file))
+        if (auto xml = parseUntrustedXmlFile (file))
             parsed = juce::ValueTree::fromXml (*xml);
 
         if (parsed.isValid())
@@ -343,11 +344,7 @@ bool PresetManager::loadPreset (int index)
             xml = std::make_unique<juce::XmlElement> (*initial);
     }
     else
-    {
-        const auto file = fileFromPath (entry.path);
-        if (file.existsAsFile())
-            xml = juce::parseXML (file);
-    }
+        xml = parseUntrustedXmlFile (fileFromPath (entry.path));
 
     juce::ValueTree tree;
     if (xml != nullptr)
@@ -364,6 +361,10 @@ bool PresetManager::loadPreset (int index)
 
     if (stateLoadCallback != nullptr && *stateLoadCallback)
         (*stateLoadCallback) (tree);
+
+    // A value that is not a finite number would reach the signal path as NaN: such a
+    // parameter takes its default instead, as in a host state.
+    dropNonFiniteParameterValues (tree);
 
     {
         const juce::ScopedLock processing (processor.getProcessLock());

@@ -1,6 +1,6 @@
 #include "framework/processor/TarsikProcessor.h"
-
-#include <cmath>
+#include "framework/processor/TarsikParameter.h"
+#include "framework/processor/UntrustedXml.h"
 
 namespace tarsik
 {
@@ -68,20 +68,8 @@ void TarsikProcessor::addParameter (const juce::String& id, const juce::String& 
                                     juce::NormalisableRange<float> range, float defaultValue,
                                     ValueToText valueToText, TextToValue textToValue, bool listen)
 {
-    auto attributes = juce::AudioProcessorValueTreeStateParameterAttributes()
-                          .withLabel ({})
-                          .withStringFromValueFunction ([valueToText] (float v, int) { return valueToText ? valueToText (v) : juce::String (v); })
-                          .withMeta (false)
-                          .withAutomatable (true)
-                          .withDiscrete (false)
-                          .withCategory (juce::AudioProcessorParameter::genericParameter)
-                          .withBoolean (false);
-
-    if (textToValue)
-        attributes = attributes.withValueFromStringFunction (textToValue);
-
-    parameterState.createAndAddParameter (std::make_unique<juce::AudioProcessorValueTreeState::Parameter> (
-        juce::ParameterID { id, 1 }, name, range, defaultValue, attributes));
+    parameterState.createAndAddParameter (std::make_unique<TarsikParameter> (
+        juce::ParameterID { id, 1 }, name, range, defaultValue, std::move (valueToText), std::move (textToValue)));
 
     if (listen)
     {
@@ -270,11 +258,7 @@ std::unique_ptr<juce::XmlElement> TarsikProcessor::readStateXml (const void* dat
     const auto* start = static_cast<const char*> (text.getData());
     const juce::String xmlText (juce::CharPointer_UTF8 (start), juce::CharPointer_UTF8 (start + numBytes));
 
-    // Our writer never emits a DTD; entity definitions in one could expand without bound.
-    if (xmlText.containsIgnoreCase ("<!DOCTYPE"))
-        return {};
-
-    return juce::parseXML (xmlText);
+    return parseUntrustedXml (xmlText);
 }
 
 void TarsikProcessor::setStateInformation (const void* data, int sizeInBytes)
@@ -304,9 +288,7 @@ void TarsikProcessor::setStateInformation (const void* data, int sizeInBytes)
 
     // A value that is not a finite number would reach the signal path as NaN: such a
     // parameter takes its default instead.
-    for (auto child : tree)
-        if (child.hasType ("PARAM") && child.hasProperty ("value") && ! std::isfinite ((double) child.getProperty ("value")))
-            child.removeProperty ("value", nullptr);
+    dropNonFiniteParameterValues (tree);
 
     parameterState.replaceState (tree);
     presetManager.setCurrentPresetByPath (presetPath);

@@ -102,7 +102,7 @@ public:
 
     /** Reads a state block: at least 9 bytes, the magic number, a positive length and
         then that much UTF-8 XML text (cut at the end of the block). Null for anything
-        else, including text that does not parse or carries a document type declaration. */
+        else, including text that does not parse or that parseUntrustedXml refuses. */
     static std::unique_ptr<juce::XmlElement> readStateXml (const void* data, int sizeInBytes);
 
 protected:

@@ -26,7 +26,7 @@ juce::File deliverableInBuild (const juce::File& buildDir, Format format)
     switch (format)
     {
         case Format::vst3: return config.getChildFile ("VST3").getChildFile ("Zorv.vst3");
-        case Format::vst:  return config.getChildFile ("VST").getChildFile ("libZorv.so");
+        case Format::vst:  return config.getChildFile ("VST").getChildFile ("Zorv.so");
         case Format::aax:  return artefacts.getChildFile ("AAX").getChildFile ("Zorv.aaxplugin");
     }
     return {};
