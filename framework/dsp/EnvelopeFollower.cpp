@@ -75,14 +75,11 @@ void EnvelopeFollower::setWindowSize (int samples)
 
 double EnvelopeFollower::process (double x) noexcept
 {
-    x = std::abs (x);
+    // A sample that is not finite (infinities included, clamped or not) carries no level;
+    // letting it through would leave the envelope (and the window sums) not finite for good.
+    x = std::isfinite (x) ? std::abs (x) : 0.0;
     if (clampInput)
         x = juce::jlimit (0.0, 1.001, x);
-
-    // A sample that is not finite carries no level; letting it through would leave the
-    // envelope (and the window sums) not finite for good.
-    if (! std::isfinite (x))
-        x = 0.0;
 
     if (detectorMode == mean || detectorMode == rms)
     {

@@ -204,6 +204,11 @@ juce::ValueTree PresetManager::scanPresetFolder (const juce::File& root, const j
     std::set<std::string> visited;
     collectPresetFiles (root, visited, files);
 
+    // Directories that share a folder node keep the name of the last one processed:
+    // processing in path order makes that the same on every file system.
+    std::sort (files.begin(), files.end(), [] (const juce::File& a, const juce::File& b)
+               { return a.getFullPathName().compare (b.getFullPathName()) < 0; });
+
     const bool isFactory = rootName == "Factory";
 
     if (isFactory && root == fileFromPath (factoryRoot))
@@ -364,7 +369,7 @@ bool PresetManager::loadPreset (int index)
 
     // A value that is not a finite number would reach the signal path as NaN: such a
     // parameter takes its default instead, as in a host state.
-    dropNonFiniteParameterValues (tree);
+    defaultNonFiniteParameterValues (tree, *parameterState);
 
     {
         const juce::ScopedLock processing (processor.getProcessLock());

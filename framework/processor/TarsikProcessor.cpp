@@ -288,7 +288,7 @@ void TarsikProcessor::setStateInformation (const void* data, int sizeInBytes)
 
     // A value that is not a finite number would reach the signal path as NaN: such a
     // parameter takes its default instead.
-    dropNonFiniteParameterValues (tree);
+    defaultNonFiniteParameterValues (tree, parameterState);
 
     parameterState.replaceState (tree);
     presetManager.setCurrentPresetByPath (presetPath);

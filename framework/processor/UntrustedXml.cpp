@@ -28,11 +28,20 @@ std::unique_ptr<juce::XmlElement> parseUntrustedXmlFile (const juce::File& file)
     return parseUntrustedXml (file.loadFileAsString());
 }
 
-void dropNonFiniteParameterValues (juce::ValueTree& state)
+void defaultNonFiniteParameterValues (juce::ValueTree& state, juce::AudioProcessorValueTreeState& parameters)
 {
     for (auto child : state)
-        if (child.hasType ("PARAM") && child.hasProperty ("value")
-            && ! std::isfinite ((double) child.getProperty ("value")))
+    {
+        if (! child.hasType ("PARAM") || ! child.hasProperty ("value")
+            || std::isfinite ((double) child.getProperty ("value")))
+            continue;
+
+        // Written out rather than left missing: the parameter state only stores values
+        // that change, and a saved state holds every parameter's value.
+        if (auto* parameter = parameters.getParameter (child.getProperty ("id").toString()))
+            child.setProperty ("value", parameter->convertFrom0to1 (parameter->getDefaultValue()), nullptr);
+        else
             child.removeProperty ("value", nullptr);
+    }
 }
 } // namespace tarsik

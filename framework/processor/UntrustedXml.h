@@ -1,7 +1,6 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
-#include <juce_data_structures/juce_data_structures.h>
+#include <juce_audio_processors/juce_audio_processors.h>
 
 #include <memory>
 
@@ -16,7 +15,7 @@ std::unique_ptr<juce::XmlElement> parseUntrustedXml (const juce::String& text);
 /** The same for the whole text of a file (null when it cannot be read). */
 std::unique_ptr<juce::XmlElement> parseUntrustedXmlFile (const juce::File& file);
 
-/** Removes the value of every PARAM child that is not a finite number, so that
-    parameter takes its default when the state is applied. */
-void dropNonFiniteParameterValues (juce::ValueTree& state);
+/** Gives every PARAM child of a state whose value is not a finite number the default
+    of its parameter (or no value, for an id that names none). */
+void defaultNonFiniteParameterValues (juce::ValueTree& state, juce::AudioProcessorValueTreeState& parameters);
 } // namespace tarsik

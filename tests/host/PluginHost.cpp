@@ -194,6 +194,22 @@ public:
         instance->setStateInformation (state.getData(), (int) state.getSize());
     }
 
+    juce::StringArray getProgramNames() override
+    {
+        juce::StringArray names;
+        for (int i = 0; i < instance->getNumPrograms(); ++i)
+            names.add (instance->getProgramName (i));
+        return names;
+    }
+
+    bool setProgram (int index) override
+    {
+        if (! juce::isPositiveAndBelow (index, instance->getNumPrograms()))
+            return false;
+        instance->setCurrentProgram (index);
+        return true;
+    }
+
 private:
     std::unique_ptr<juce::AudioPluginInstance> instance;
     Format format;
@@ -361,6 +377,9 @@ public:
     {
         functions.setState (instance, state.getData(), (int32_t) state.getSize());
     }
+
+    juce::StringArray getProgramNames() override { return {}; }
+    bool setProgram (int) override { return false; }
 
 private:
     static juce::String fourCC (uint32_t code)

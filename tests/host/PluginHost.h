@@ -67,6 +67,10 @@ public:
 
     virtual juce::MemoryBlock getState() = 0;
     virtual void setState (const juce::MemoryBlock& state) = 0;
+
+    /** Host programs; the AAX stand-in offers none. */
+    virtual juce::StringArray getProgramNames() = 0;
+    virtual bool setProgram (int index) = 0;
 };
 
 /** Sets a Zorv parameter, found by its name, to a plain (unnormalised) value; false

@@ -179,14 +179,20 @@ TEST (EnvelopeFollower, NonFiniteSamplesCountAsSilence)
             }
 
             EXPECT_EQ (hit.process (nan), clean.process (0.0));
-            EXPECT_EQ (hit.process (clamp ? 0.0 : inf), clean.process (0.0));
+            EXPECT_EQ (hit.process (inf), clean.process (0.0));
+            EXPECT_EQ (hit.process (-inf), clean.process (0.0));
 
             for (int i = 0; i < 300; ++i)
                 ASSERT_EQ (hit.process (0.25), clean.process (0.25));
         }
 
-    // With the clamp on, an infinite sample is simply the loudest one.
-    EnvelopeFollower follower;
-    follower.prepare (44100.0f, 0.0, 0.0, 0.0, EnvelopeFollower::peak);
-    EXPECT_EQ (follower.process (inf), 1.001);
+    // Not the loudest sample either: an envelope at rest stays at rest, clamp or not.
+    for (const auto clamp : { true, false })
+    {
+        EnvelopeFollower follower;
+        follower.setClampInput (clamp);
+        follower.prepare (44100.0f, 0.0, 0.0, 0.0, EnvelopeFollower::peak);
+        EXPECT_EQ (follower.process (inf), 0.0);
+        EXPECT_EQ (follower.process (2.0), clamp ? 1.001 : 2.0);
+    }
 }

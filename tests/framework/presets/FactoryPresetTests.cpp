@@ -43,7 +43,9 @@ TEST (FactoryPresets, InstallListAndLoadIntoThePlugin)
 
     for (const auto& folder : manager.getPresetTree().getChild (0))
         if (! folder.hasType ("preset"))
+        {
             EXPECT_TRUE (folder["description"].toString().isNotEmpty()) << folder["folder_name"].toString();
+        }
 
     for (const auto& preset : presets)
     {

@@ -1,4 +1,5 @@
 #include "tests/framework/processor/TestProcessor.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -178,8 +179,12 @@ INSTANTIATE_TEST_SUITE_P (
                           for (int i = 1; i < 12; ++i)
                               dtd << "<!ENTITY e" << i << " \"" << juce::String::repeatedString ("&e" + juce::String (i - 1) + ";", 10) << "\">";
                           return makeBlob ("<?xml version=\"1.0\"?><!DOCTYPE zorv [" + dtd + "]><zorv version=\"&e11;\"/>");
-                      } }),
-    [] (const auto& info) { return std::string (info.param.name); });
+                      } },
+        IgnoredBlob { "UndeclaredEntity",
+                      [] { return makeBlob (stateXml (250.0f, 2.0f, 0.0f, "zorv", "<PARAM id=\"x\" value=\"&secret;\"/>")); } },
+        IgnoredBlob { "EntityDeclarationWithoutDocumentType",
+                      [] { return makeBlob ("<!ENTITY e \"x\">" + stateXml (250.0f, 2.0f, 0.0f)); } }),
+    [] (const auto& testCase) { return std::string (testCase.param.name); });
 
 TEST (HostState, RootTagInCapitalsIsAcceptedAndStoredInLowerCase)
 {
@@ -319,19 +324,45 @@ protected:
 
 TEST_F (ProgramChangePause, OnlyWithinOneSecondAfterARestore)
 {
-    TestProcessor p;
-    EXPECT_TRUE (p.isProgramChangeAllowed()); // no restore yet
-
-    p.setStateInformation (nullptr, 0); // ignored data still start the pause
-
-    struct Case { juce::uint32 elapsed; bool allowed; };
-    for (const auto c : { Case { 0, false }, Case { 500, false }, Case { 999, false },
-                          Case { 1000, true }, Case { 1500, true }, Case { 100000, true } })
+    // A factory and a user preset, so that a program change has something to load.
+    zorv::test::ScopedTempFolder folders ("programs");
+    tarsik::SystemFolders::setOverrides (folders.get().getChildFile ("user"), folders.get().getChildFile ("common"));
+    const auto write = [] (const juce::File& file, float frequency)
     {
-        now = 5000 + c.elapsed;
-        EXPECT_EQ (p.isProgramChangeAllowed(), c.allowed) << c.elapsed;
-        p.setCurrentProgram (0); // must not throw or crash either way
+        ASSERT_TRUE (file.getParentDirectory().createDirectory());
+        ASSERT_TRUE (file.replaceWithText (stateXml (frequency, 1.0f, 1.0f)));
+    };
+    write (folders.get().getChildFile ("common/Tarsik/Zorv/Presets/Factory One.tpre"), 2000.0f);
+    write (folders.get().getChildFile ("user/Tarsik/Zorv/Presets/Loud.tpre"), 300.0f);
+
+    {
+        TestProcessor p;
+        ASSERT_EQ (p.getNumPrograms(), 3);
+        ASSERT_EQ (p.getProgramName (2), "Loud");
+        EXPECT_TRUE (p.isProgramChangeAllowed()); // no restore yet
+
+        p.setValue ("frequency", 250.0f);
+        juce::MemoryBlock blob;
+        p.getStateInformation (blob);
+        p.setStateInformation (blob.getData(), (int) blob.getSize());
+        ASSERT_EQ (p.getCurrentProgram(), 0);
+
+        struct Case { juce::uint32 elapsed; bool allowed; };
+        for (const auto c : { Case { 0, false }, Case { 500, false }, Case { 999, false },
+                              Case { 1000, true }, Case { 1500, true }, Case { 100000, true } })
+        {
+            SCOPED_TRACE (c.elapsed);
+            p.setValue ("frequency", 250.0f);
+            now = 5000 + c.elapsed;
+            EXPECT_EQ (p.isProgramChangeAllowed(), c.allowed);
+
+            p.setCurrentProgram (2);
+            EXPECT_NEAR (p.getValue ("frequency"), c.allowed ? 300.0f : 250.0f, 0.1f);
+            EXPECT_EQ (p.getCurrentProgram(), c.allowed ? 2 : 0);
+        }
     }
+
+    tarsik::SystemFolders::setOverrides ({}, {});
 }
 
 TEST_F (ProgramChangePause, CountsAcrossTheWrapOfTheMillisecondCounter)
