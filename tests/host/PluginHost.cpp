@@ -21,8 +21,12 @@ juce::String toString (Format format)
 juce::File deliverableInBuild (const juce::File& buildDir, Format format)
 {
     const auto artefacts = buildDir.getChildFile ("Zorv_artefacts");
-    const auto config = artefacts.getChildFile ("Release").isDirectory() ? artefacts.getChildFile ("Release")
-                                                                          : artefacts;
+    // JUCE puts the plug-ins in a folder named after the build type.
+    auto config = artefacts;
+    for (const auto* buildType : { "Release", "Debug", "RelWithDebInfo", "MinSizeRel" })
+        if (artefacts.getChildFile (buildType).isDirectory())
+            config = artefacts.getChildFile (buildType);
+
     switch (format)
     {
         case Format::vst3: return config.getChildFile ("VST3").getChildFile ("Zorv.vst3");

@@ -5,9 +5,19 @@
 #include <juce_events/juce_events.h>
 
 #include <cstdlib>
+#include <dlfcn.h>
 
 int main (int argc, char** argv)
 {
+    // JUCE loads the X11 libraries itself and unloads them when it shuts down; kept
+    // loaded, what they leave behind is reported with their names, and the sanitizer
+    // runs can tell it apart from ours.
+    dlopen ("libX11.so.6", RTLD_LAZY | RTLD_NODELETE);
+    dlopen ("libXext.so.6", RTLD_LAZY | RTLD_NODELETE);
+    dlopen ("libXcursor.so.1", RTLD_LAZY | RTLD_NODELETE);
+    dlopen ("libXrandr.so.2", RTLD_LAZY | RTLD_NODELETE);
+    dlopen ("libXinerama.so.1", RTLD_LAZY | RTLD_NODELETE);
+
     const auto home = juce::File::createTempFile ("zorv-test-home");
     home.createDirectory();
     setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
