@@ -1,25 +1,24 @@
 #!/usr/bin/env bash
-# Installs the dependencies, builds Zorv with its tests and runs the whole suite.
+# Installs the dependencies, builds Zorv with its tests and runs the whole suite with
+# CTest, in three builds:
+#   build        Release, with the valgrind memory checks;
+#   build-asan   AddressSanitizer and UndefinedBehaviorSanitizer, built for debugging so
+#                that JUCE's assertions and leak detector are on;
+#   build-tsan   ThreadSanitizer.
+# A JUCE assertion, a leaked object or a sanitizer report fails the test it came from.
+# ZORV_SANITIZER_PASSES chooses the sanitizer builds (default "asan tsan"; empty: none).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 tools/deps.sh
-tools/build.sh
 
 build_dir="$(realpath -m "${ZORV_BUILD_DIR:-build}")"
 jobs="${ZORV_JOBS:-$(nproc)}"
+passes="${ZORV_SANITIZER_PASSES-asan tsan}"
 export CCACHE_BASEDIR="$PWD"
 
-# The preset library is shared between host threads and the message thread: its
-# tests also run under ThreadSanitizer.
-tsan_dir="${build_dir}-tsan"
-cmake -S . -B "$tsan_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DZORV_SANITIZE=thread -DZORV_BUILD_BENCHMARKS=OFF
-cmake --build "$tsan_dir" -j "$jobs" --target zorv_tests_framework_presets
-ZORV_BUILD_DIR="$tsan_dir" ZORV_SOURCE_DIR="$PWD" TSAN_OPTIONS="halt_on_error=1" \
-    "$tsan_dir/tests/zorv_tests_framework_presets" --gtest_brief=1
-
-# Window tests need a display with a window manager; tests that paint into images don't.
+# Window tests need a display with a window manager, in every build; tests that paint
+# into images don't.
 if [ -z "${DISPLAY:-}" ] && command -v Xvfb >/dev/null; then
     display=":$((100 + RANDOM % 800))"
     Xvfb "$display" -screen 0 1600x1400x24 -nolisten tcp >/dev/null 2>&1 &
@@ -32,4 +31,51 @@ if [ -z "${DISPLAY:-}" ] && command -v Xvfb >/dev/null; then
     wm_pid=$!
 fi
 
-ctest --test-dir "$build_dir" --output-on-failure -j "$jobs" --timeout 900
+timings=()
+step() {
+    local name=$1
+    shift
+    echo "==> $name"
+    local start=$SECONDS
+    "$@"
+    local took=$((SECONDS - start))
+    timings+=("$(printf '%-22s %5d s' "$name" "$took")")
+    echo "==> $name: ${took} s"
+}
+
+suite() {
+    ctest --test-dir "$1" --output-on-failure -j "$jobs" --timeout 900
+}
+
+sanitizer_build() {
+    local dir=$1
+    shift
+    cmake -S . -B "$dir" -G Ninja -DZORV_BUILD_BENCHMARKS=OFF "$@"
+    cmake --build "$dir" -j "$jobs"
+}
+
+step "Release build" tools/build.sh
+step "Release suite" suite "$build_dir"
+
+for pass in $passes; do
+    case "$pass" in
+        asan)
+            step "ASan+UBSan build" sanitizer_build "${build_dir}-asan" \
+                -DCMAKE_BUILD_TYPE=Debug -DZORV_SANITIZE=address,undefined
+            step "ASan+UBSan suite" env ASAN_OPTIONS="detect_leaks=1" \
+                UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" suite "${build_dir}-asan"
+            ;;
+        tsan)
+            step "TSan build" sanitizer_build "${build_dir}-tsan" \
+                -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORV_SANITIZE=thread
+            step "TSan suite" env TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" suite "${build_dir}-tsan"
+            ;;
+        *)
+            echo "test.sh: unknown sanitizer pass '$pass'" >&2
+            exit 1
+            ;;
+    esac
+done
+
+echo "==> Times"
+printf '    %s\n' "${timings[@]}"

@@ -60,7 +60,38 @@ const juce::String TarsikProcessor::getName() const
 
 void TarsikProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
+    if (anyDeferredChange.exchange (false))
+        applyDeferredParameterChanges();
+
     processAudioBlock (buffer, midi);
+}
+
+//==============================================================================
+TarsikProcessor::ScopedParameterChange::ScopedParameterChange (TarsikProcessor& processor, const juce::String& parameterId)
+    : lock (processor.processLock)
+{
+    if (! lock.isLocked())
+        processor.deferParameterChange (parameterId);
+}
+
+void TarsikProcessor::deferParameterChange (const juce::String& parameterId) noexcept
+{
+    const auto index = listenedParameterIds.indexOf (parameterId);
+    if (index < 0)
+        return;
+
+    deferredChanges[(size_t) index] = true;
+    anyDeferredChange = true;
+}
+
+void TarsikProcessor::applyDeferredParameterChanges()
+{
+    const juce::ScopedLock sl (processLock);
+
+    for (int i = 0; i < listenedParameterIds.size(); ++i)
+        if (deferredChanges[(size_t) i].exchange (false))
+            if (auto* value = parameterState.getRawParameterValue (listenedParameterIds[i]))
+                parameterChanged (listenedParameterIds[i], value->load());
 }
 
 //==============================================================================
@@ -75,6 +106,7 @@ void TarsikProcessor::addParameter (const juce::String& id, const juce::String& 
     {
         parameterState.addParameterListener (id, this);
         listenedParameterIds.add (id);
+        deferredChanges.emplace_back (false);
     }
 }
 

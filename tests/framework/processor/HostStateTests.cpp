@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <future>
 #include <optional>
 #include <random>
 #include <thread>
@@ -304,6 +306,62 @@ TEST (HostState, ConcurrentSavesAndRestoresKeepTheStateWhole)
     const auto type = p.getValue ("type");
     EXPECT_TRUE ((std::abs (frequency - 100.0f) < 0.01f && type == 1.0f)
                  || (std::abs (frequency - 8000.0f) < 0.1f && type == 2.0f));
+}
+
+TEST (HostState, ParameterChangesDuringRestoresOnAnotherThreadNeverDeadlock)
+{
+    // A host thread automating parameters while another restores states: JUCE holds a
+    // parameter's lock while it calls the listener, and a restore holds the processing
+    // lock while it sets that parameter.
+    TestProcessor p;
+    juce::MemoryBlock blob;
+    p.getStateInformation (blob);
+
+    auto done = std::async (std::launch::async, [&]
+    {
+        std::thread restorer ([&]
+        {
+            for (int i = 0; i < 300; ++i)
+                p.setStateInformation (blob.getData(), (int) blob.getSize());
+        });
+        for (int i = 0; i < 3000; ++i)
+            p.setValue ("frequency", 100.0f + (float) (i % 50));
+        restorer.join();
+    });
+
+    ASSERT_EQ (done.wait_for (std::chrono::seconds (60)), std::future_status::ready) << "deadlocked";
+}
+
+TEST (ParameterChange, WhileAnotherThreadHoldsTheProcessingLockItIsAppliedBeforeTheNextBlock)
+{
+    TestProcessor p;
+    p.setValue ("frequency", 200.0f);
+    ASSERT_NEAR ((float) p.lastValues["frequency"], 200.0f, 0.1f);
+
+    std::promise<void> locked, release;
+    auto releaseSignal = release.get_future().share();
+    std::thread block ([&]
+    {
+        const juce::ScopedLock sl (p.getProcessLock());
+        locked.set_value();
+        releaseSignal.wait();
+    });
+    locked.get_future().wait();
+
+    // Not waited for: the change returns while the lock is held elsewhere...
+    auto change = std::async (std::launch::async, [&] { p.setValue ("frequency", 3000.0f); });
+    EXPECT_EQ (change.wait_for (std::chrono::seconds (10)), std::future_status::ready);
+    EXPECT_NEAR (p.getValue ("frequency"), 3000.0f, 1.0f);
+    EXPECT_NEAR ((float) p.lastValues["frequency"], 200.0f, 0.1f);
+
+    release.set_value();
+    block.join();
+
+    // ...and reaches the listener, with the latest value, before the next block.
+    juce::AudioBuffer<float> buffer (2, 16);
+    juce::MidiBuffer midi;
+    p.processBlock (buffer, midi);
+    EXPECT_NEAR ((float) p.lastValues["frequency"], 3000.0f, 1.0f);
 }
 
 //==============================================================================
