@@ -1,5 +1,6 @@
 // Cost of the per-block signal path: stereo blocks of 512 at 48 kHz.
 // Counters: ns_per_sample (per stereo sample) and realtime (audio seconds per CPU second).
+#include "BenchSupport.h"
 #include "Plugins/Zorv/DynamicEqAudioProcessor.h"
 
 #include <benchmark/benchmark.h>
@@ -109,20 +110,5 @@ BENCHMARK (sideOnly);
 
 int main (int argc, char** argv)
 {
-    // The processor keeps a settings file and a log: give it a scratch home.
-    const auto home = juce::File::createTempFile ("zorv-bench-home");
-    home.createDirectory();
-    setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
-    setenv ("TARSIK_APPDATA", home.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
-    setenv ("TARSIK_COMMON_APPDATA", home.getChildFile ("common").getFullPathName().toRawUTF8(), 1);
-
-    {
-        juce::ScopedJuceInitialiser_GUI juce;
-        benchmark::Initialize (&argc, argv);
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
-    }
-
-    home.deleteRecursively();
-    return 0;
+    return zorv::bench::runInScratchHome (argc, argv);
 }

@@ -23,4 +23,12 @@ private:
 
 /** Where CMake put its build outputs (the deliverables live below it). */
 juce::File getBuildDir();
+
+/** The source tree: ZORV_SOURCE_DIR, else the one recorded in the build folder's CMake cache. */
+juce::File getSourceDir();
+
+/** The name of the inter-process lock that tests showing windows hold while their windows
+    live: keyboard focus belongs to the display, and a window of a parallel test takes it.
+*/
+juce::String getDisplayLockName();
 } // namespace zorv::test

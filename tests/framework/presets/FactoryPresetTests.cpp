@@ -5,26 +5,9 @@
 
 using namespace zorv::test;
 
-namespace
-{
-/** The source tree: ZORV_SOURCE_DIR, else the one recorded in the build folder's cache. */
-juce::File sourceDir()
-{
-    const auto fromEnvironment = juce::SystemStats::getEnvironmentVariable ("ZORV_SOURCE_DIR", {});
-    if (fromEnvironment.isNotEmpty())
-        return juce::File (fromEnvironment);
-
-    for (const auto& line : juce::StringArray::fromLines (getBuildDir().getChildFile ("CMakeCache.txt").loadFileAsString()))
-        if (line.startsWith ("CMAKE_HOME_DIRECTORY:INTERNAL="))
-            return juce::File (line.fromFirstOccurrenceOf ("=", false, false));
-
-    return {};
-}
-} // namespace
-
 TEST (FactoryPresets, InstallListAndLoadIntoThePlugin)
 {
-    const auto source = sourceDir();
+    const auto source = getSourceDir();
     ASSERT_TRUE (source.getChildFile ("assets/presets").isDirectory()) << "source folder not found";
 
     PresetFolders folders;
@@ -42,10 +25,12 @@ TEST (FactoryPresets, InstallListAndLoadIntoThePlugin)
     ASSERT_GE (presets.size(), 7); // the initial patch and at least six more
 
     for (const auto& folder : manager.getPresetTree().getChild (0))
+    {
         if (! folder.hasType ("preset"))
         {
             EXPECT_TRUE (folder["description"].toString().isNotEmpty()) << folder["folder_name"].toString();
         }
+    }
 
     for (const auto& preset : presets)
     {

@@ -3,6 +3,7 @@
 #include "kit/controls/Knob.h"
 #include "kit/controls/Panel.h"
 #include "kit/controls/TooltipPanel.h"
+#include "support/TestSupport.h"
 
 namespace
 {
@@ -183,6 +184,7 @@ struct TooltipPanelTest : ControlsFixture
         return strip.getShownText();
     }
 
+    juce::InterProcessLock displayLock { zorv::test::getDisplayLockName() };
     juce::Component editor;
     tovi::TooltipPanel strip;
     tovi::params::Knob knob { "Q", "q", processor.state };
@@ -204,6 +206,7 @@ TEST_F (TooltipPanelTest, FollowsTheHoveredControl)
     if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
         GTEST_SKIP() << "needs a display";
 
+    ASSERT_TRUE (displayLock.enter (300000)); // window tests on the display take turns
     editor.addToDesktop (0);
     editor.setTopLeftPosition (50, 50);
     editor.setVisible (true);

@@ -1,0 +1,550 @@
+// The curve editor in a real window on the display, driven with mouse and key events through
+// its window's peer, as the window system delivers them.
+
+#include "kit/controls/ClassicTheme.h"
+#include "kit/controls/JuceCompat.h"
+#include "kit/graphs/CurveEditor.h"
+#include "support/TestSupport.h"
+#include "tests/kit/controls/ThemeTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using namespace tovi;
+using D = ControllerLaneDescriptor;
+using Mods = juce::ModifierKeys;
+
+constexpr int editorWidth = 960, editorHeight = 254; // 4 ticks and half a value per pixel on a bar
+
+CurvePoint at (int tick, int value, float curve = 0.5f, int shape = CurvePoint::line)
+{
+    CurvePoint p;
+    p.timestamp = tick;
+    p.value = value;
+    p.curve = curve;
+    p.shape = shape;
+    return p;
+}
+
+ControllerLane laneOf (std::initializer_list<CurvePoint> points, D descriptor = D (D::controller, 1, 1))
+{
+    ControllerLane lane (descriptor);
+
+    for (const auto& p : points)
+        lane.points.add (p);
+
+    return lane;
+}
+
+struct ChangeCounter : CurveEditor::Listener
+{
+    void curveChanged (CurveEditor*) override { ++changes; }
+    int changes = 0;
+};
+
+/** The window around the editor, with room below it for popup menus. */
+struct Holder : juce::Component
+{
+    void paint (juce::Graphics& g) override { g.fillAll (findColour (tovi::ColourIds::backgroundColourId)); }
+};
+
+class CurveEditorWindow : public ::testing::Test
+{
+protected:
+    CurveEditorWindow()
+    {
+        compat::setDefaultLookAndFeel (&theme);
+        window.setSize (editorWidth, editorHeight + 150);
+        window.setOpaque (true);
+        window.addAndMakeVisible (editor);
+        editor.setBounds (0, 0, editorWidth, editorHeight);
+        editor.setLengthInTicks (3840);
+        editor.addListener (&counter);
+    }
+
+    ~CurveEditorWindow() override
+    {
+        juce::ModifierKeys::currentModifiers = {};
+        juce::PopupMenu::dismissAllActiveMenus();
+        window.removeFromDesktop();
+        editor.removeListener (&counter);
+        compat::setDefaultLookAndFeel (nullptr);
+    }
+
+    /** Brings the window to the front with the editor focused (another program on the display
+        may have taken the focus). Until the message loop runs again, the editor keeps it.
+    */
+    void ensureFocus()
+    {
+        for (int i = 0; i < 100 && ! (peer->isFocused() && editor.hasKeyboardFocus (false)); ++i)
+        {
+            if (i % 10 == 0)
+            {
+                window.toFront (true);
+                editor.grabKeyboardFocus();
+            }
+
+            settle (20);
+        }
+
+        ASSERT_TRUE (editor.hasKeyboardFocus (false));
+    }
+
+    void SetUp() override
+    {
+        if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+            GTEST_SKIP() << "needs a display";
+
+        // Keyboard focus belongs to the display: window tests of other processes on it take turns.
+        ASSERT_TRUE (displayLock.enter (300000));
+
+        window.addToDesktop (0);
+        window.setTopLeftPosition (60, 60);
+        window.setVisible (true);
+        window.toFront (true);
+        peer = window.getPeer();
+        ASSERT_NE (peer, nullptr);
+        settle (100);
+    }
+
+    /** Runs the message loop for a moment and paints what is due, as the window system would. */
+    void settle (int milliseconds = 10)
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+        peer->performAnyPendingRepaintsNow();
+    }
+
+    void send (juce::Point<int> position, Mods mods)
+    {
+        juce::ModifierKeys::currentModifiers = mods;
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position.toFloat(), mods,
+                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                juce::Time::currentTimeMillis());
+        peer->performAnyPendingRepaintsNow();
+    }
+
+    void move (juce::Point<int> position, Mods keys = {}) { send (position, keys); }
+    void press (juce::Point<int> position, Mods keys = {}, int button = Mods::leftButtonModifier) { send (position, keys.withFlags (button)); }
+    void dragTo (juce::Point<int> position, Mods keys = {}) { send (position, keys.withFlags (Mods::leftButtonModifier)); }
+    void release (juce::Point<int> position, Mods keys = {}) { send (position, keys); }
+
+    void click (juce::Point<int> position, Mods keys = {})
+    {
+        move (position, keys);
+        press (position, keys);
+        release (position, keys);
+    }
+
+    /** Presses, drags through the points (the first past the drag threshold) and releases. */
+    void drag (juce::Point<int> from, std::initializer_list<juce::Point<int>> through, Mods keys = {})
+    {
+        move (from, keys);
+        press (from, keys);
+
+        auto last = from;
+
+        for (auto p : through)
+        {
+            dragTo (p, keys);
+            last = p;
+        }
+
+        release (last, keys);
+    }
+
+    bool key (const juce::KeyPress& keyPress) { return peer->handleKeyPress (keyPress); }
+
+    juce::Point<int> pixelOf (const CurvePoint& p) const { return { editor.tickToX (p.timestamp), editor.valueToY (p.value) }; }
+
+    void setLane (const ControllerLane& lane)
+    {
+        editor.setLane (lane);
+        settle();
+    }
+
+    std::vector<std::pair<int, int>> points() const
+    {
+        std::vector<std::pair<int, int>> result;
+
+        for (const auto& p : editor.getLane().points)
+            result.push_back ({ p.timestamp, p.value });
+
+        return result;
+    }
+
+    void savePicture (const juce::String& name)
+    {
+        const auto folder = zorv::test::getBuildDirOrTemp().getChildFile ("artefacts");
+        folder.createDirectory();
+        const auto file = folder.getChildFile (name);
+        file.deleteFile();
+        juce::FileOutputStream stream (file);
+        ASSERT_TRUE (stream.openedOk());
+        ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (window.createComponentSnapshot (window.getLocalBounds()), stream));
+    }
+
+    /** Opens the popup menu with a right click and chooses its only item. No message loop runs
+        between the two: an open menu closes itself once another window has the focus.
+    */
+    void chooseFromMenu (juce::Point<int> where, const juce::String& pictureName = {})
+    {
+        ensureFocus();
+        move (where);
+        press (where, {}, Mods::rightButtonModifier);
+        release (where);
+
+        juce::Component* menu = nullptr;
+
+        for (auto* child : window.getChildren())
+            if (child != &editor && child->isVisible())
+                menu = child;
+
+        ASSERT_NE (menu, nullptr) << "no menu";
+        const auto item = menu->getBounds().getCentre();
+
+        juce::Thread::sleep (300); // a menu takes no choice in its first quarter of a second
+        move (item);
+
+        if (pictureName.isNotEmpty())
+            savePicture (pictureName);
+
+        press (item);
+        release (item);
+        settle (100); // the choice arrives asynchronously
+    }
+
+    juce::InterProcessLock displayLock { zorv::test::getDisplayLockName() };
+    ClassicTheme theme;
+    Holder window;
+    CurveEditor editor;
+    ChangeCounter counter;
+    juce::ComponentPeer* peer = nullptr;
+};
+
+TEST_F (CurveEditorWindow, TheFirstClickOnAnEmptyLaneAddsAPointAndDragsIt)
+{
+    move ({ 300, 127 });
+    EXPECT_EQ (editor.getTooltip(), "Curve editor: Click to create points. Hold CMD/ALT and drag on lines up/down or left/right to adjust curve shape.");
+    EXPECT_TRUE (editor.getMouseCursor() == juce::MouseCursor (juce::MouseCursor::CopyingCursor));
+
+    press ({ 300, 127 });
+    EXPECT_EQ (points(), (std::vector<std::pair<int, int>> { { 1200, 63 } })); // no snapping; the value from the height
+    EXPECT_EQ (editor.getSelectedNodes(), juce::Array<int> { 0 });
+
+    dragTo ({ 304, 123 }); // within the threshold: nothing moves
+    dragTo ({ 330, 127 }); // past it: the drag starts, still nothing moves
+    EXPECT_EQ (points(), (std::vector<std::pair<int, int>> { { 1200, 63 } }));
+    EXPECT_EQ (counter.changes, 0);
+
+    dragTo ({ 452, 60 }); // snapped to the 1/16 grid
+    EXPECT_EQ (points(), (std::vector<std::pair<int, int>> { { 1920, 96 } }));
+
+    release ({ 452, 60 });
+    EXPECT_EQ (counter.changes, 1);
+    EXPECT_TRUE (editor.getMouseCursor() == juce::MouseCursor (juce::MouseCursor::NormalCursor));
+}
+
+TEST_F (CurveEditorWindow, PointsMoveWithinTheirNeighboursAndWithoutSnappingUnderShift)
+{
+    setLane (laneOf ({ at (0, 20), at (1920, 64), at (3840, 100) }));
+    const auto node = pixelOf (at (1920, 64));
+    EXPECT_EQ (node, juce::Point<int> (480, 126));
+
+    drag (node, { node + juce::Point<int> (10, 0), { 613, 126 } }, Mods (Mods::shiftModifier));
+    EXPECT_EQ (points(), (std::vector<std::pair<int, int>> { { 0, 20 }, { 2452, 63 }, { 3840, 100 } }));
+    EXPECT_EQ (counter.changes, 1);
+
+    // Past the next point the point stops on its tick; above the top it takes the top value.
+    drag ({ 613, 126 }, { { 640, 126 }, { 1200, -40 } });
+    EXPECT_EQ (points(), (std::vector<std::pair<int, int>> { { 0, 20 }, { 3840, 126 }, { 3840, 100 } }));
+
+    // A jitter of 4 px never moves a point.
+    setLane (laneOf ({ at (0, 20), at (1920, 64), at (3840, 100) }));
+    drag (node, { node + juce::Point<int> (4, -4), node + juce::Point<int> (-4, 4) });
+    EXPECT_EQ (points(), (std::vector<std::pair<int, int>> { { 0, 20 }, { 1920, 64 }, { 3840, 100 } }));
+}
+
+TEST_F (CurveEditorWindow, SelectedPointsMoveTogether)
+{
+    setLane (laneOf ({ at (0, 10), at (960, 20), at (1920, 30), at (2880, 40) }));
+    click (pixelOf (at (960, 20)));
+    click (pixelOf (at (1920, 30)), Mods (Mods::shiftModifier));
+    EXPECT_EQ (editor.getSelectedNodes(), juce::Array<int> ({ 1, 2 }));
+
+    // Dragging the second one left by two grid steps moves both; the group stops at the first point.
+    const auto from = pixelOf (at (1920, 30));
+    drag (from, { from + juce::Point<int> (-10, 0), from + juce::Point<int> (-120, 0) });
+    EXPECT_EQ (points(), (std::vector<std::pair<int, int>> { { 0, 10 }, { 480, 19 }, { 1440, 29 }, { 2880, 40 } }));
+
+    drag (pixelOf (at (1440, 29)), { { 300, 200 }, { 10, 200 } });
+    EXPECT_EQ (points()[1].first, 0);
+    EXPECT_EQ (points()[2].first, 960);
+}
+
+TEST_F (CurveEditorWindow, AClickOnTheCurveAddsAPointAndStraightensTheNextSegment)
+{
+    setLane (laneOf ({ at (960, 40), at (2880, 40, 0.3f, CurvePoint::cubic), at (3840, 100) }));
+    move ({ 480, 174 });
+    EXPECT_TRUE (editor.getMouseCursor() == juce::MouseCursor (juce::MouseCursor::CopyingCursor));
+
+    press ({ 480, 174 });
+    release ({ 480, 174 });
+    EXPECT_EQ (points(), (std::vector<std::pair<int, int>> { { 960, 40 }, { 1920, 39 }, { 2880, 40 }, { 3840, 100 } }));
+    EXPECT_EQ (editor.getLane().points[2].shape, CurvePoint::line);
+    EXPECT_EQ (counter.changes, 1);
+
+    // Pointing at the top row gives 126, never 127.
+    setLane (laneOf ({}));
+    click ({ 900, 0 });
+    EXPECT_EQ (points(), (std::vector<std::pair<int, int>> { { 3600, 126 } }));
+}
+
+TEST_F (CurveEditorWindow, CommandDragBendsASegmentAndADoubleClickStraightensIt)
+{
+    setLane (laneOf ({ at (0, 0), at (1920, 100), at (3840, 0) }));
+    const juce::Point<int> rising (240, 154), falling (720, 154);
+    const Mods command (Mods::commandModifier);
+
+    move (rising, command);
+    EXPECT_TRUE (editor.getMouseCursor() == juce::MouseCursor (juce::MouseCursor::UpDownLeftRightResizeCursor));
+
+    // 3 px down and 1 px right: a quadratic segment; further down bends it by 1 per 300 px.
+    drag (rising, { rising + juce::Point<int> (1, 3), rising + juce::Point<int> (1, 33) }, command);
+    auto lane = editor.getLane();
+    EXPECT_EQ (lane.points[1].shape, CurvePoint::quadratic);
+    EXPECT_NEAR (lane.points[1].curve, 0.61f, 1.0e-5f);
+    EXPECT_EQ (counter.changes, 1);
+
+    // 3 px right and 1 px down: cubic; 303 px right would go past 0.
+    drag (falling, { falling + juce::Point<int> (3, 1), falling + juce::Point<int> (303, 1) }, command);
+    lane = editor.getLane();
+    EXPECT_EQ (lane.points[2].shape, CurvePoint::cubic);
+    EXPECT_FLOAT_EQ (lane.points[2].curve, 0.0f);
+
+    settle();
+    savePicture ("curve-editor-bent.png");
+
+    // A double click on the bent segment makes it straight again.
+    const juce::Point<int> bent (266, 165); // half way along the bent segment
+    click (bent, command);
+    press (bent, command);
+    release (bent, command);
+    lane = editor.getLane();
+    EXPECT_EQ (lane.points[1].shape, CurvePoint::line);
+    EXPECT_FLOAT_EQ (lane.points[1].curve, 0.5f);
+    EXPECT_EQ (points(), (std::vector<std::pair<int, int>> { { 0, 0 }, { 1920, 100 }, { 3840, 0 } }));
+}
+
+TEST_F (CurveEditorWindow, TheLevelEndsAndAShiftPressCannotBendASegment)
+{
+    setLane (laneOf ({ at (960, 50), at (1920, 100), at (2880, 50) }));
+    const auto before = editor.getLane().toValueTree().toXmlString();
+
+    // The level line before the first point and the extension after the last one.
+    drag ({ 120, 154 }, { { 121, 157 }, { 121, 190 } }, Mods (Mods::commandModifier));
+    drag ({ 840, 154 }, { { 841, 157 }, { 841, 190 } }, Mods (Mods::altModifier));
+
+    // Shift alone on a segment: no point, no bend.
+    drag ({ 360, 104 }, { { 361, 107 }, { 361, 160 }, { 400, 160 } }, Mods (Mods::shiftModifier));
+
+    EXPECT_EQ (editor.getLane().toValueTree().toXmlString(), before);
+}
+
+TEST_F (CurveEditorWindow, RubberBandsSelectTheSamePointsWhicheverWayTheyAreDrawn)
+{
+    setLane (laneOf ({ at (480, 10), at (960, 20), at (1440, 30), at (1920, 20), at (2400, 10) }));
+
+    move ({ 200, 20 });
+    press ({ 200, 20 });
+    dragTo ({ 400, 200 });
+    dragTo ({ 520, 250 });
+    settle();
+    savePicture ("curve-editor-marquee.png");
+    release ({ 520, 250 });
+    EXPECT_EQ (editor.getSelectedNodes(), juce::Array<int> ({ 1, 2, 3 }));
+    EXPECT_EQ (counter.changes, 0);
+
+    click ({ 800, 30 }); // an empty spot clears the selection
+    EXPECT_TRUE (editor.getSelectedNodes().isEmpty());
+
+    drag ({ 520, 250 }, { { 300, 100 }, { 200, 20 } });
+    EXPECT_EQ (editor.getSelectedNodes(), juce::Array<int> ({ 1, 2, 3 }));
+
+    // With Shift a band adds to the selection.
+    drag ({ 100, 20 }, { { 110, 240 }, { 130, 250 } }, Mods (Mods::shiftModifier));
+    EXPECT_EQ (editor.getSelectedNodes(), juce::Array<int> ({ 0, 1, 2, 3 }));
+}
+
+TEST_F (CurveEditorWindow, KeysSelectAllAndDelete)
+{
+    setLane (laneOf ({ at (480, 10), at (960, 20), at (1440, 30) }));
+    click ({ 800, 30 });
+    ensureFocus();
+
+    EXPECT_FALSE (key (juce::KeyPress (juce::KeyPress::deleteKey))); // nothing selected: not used
+    EXPECT_FALSE (key (juce::KeyPress ('a', Mods (Mods::commandModifier | Mods::shiftModifier), 'A')));
+    EXPECT_TRUE (editor.getSelectedNodes().isEmpty());
+
+    ensureFocus();
+    EXPECT_TRUE (key (juce::KeyPress ('a', Mods (Mods::commandModifier), 'a')));
+    EXPECT_EQ (editor.getSelectedNodes(), juce::Array<int> ({ 0, 1, 2 }));
+
+    click (pixelOf (at (960, 20)));
+    EXPECT_EQ (editor.getSelectedNodes(), juce::Array<int> ({ 0, 1, 2 })); // pressing a selected point keeps the selection
+    const auto changes = counter.changes;
+    click ({ 800, 30 });
+    click (pixelOf (at (960, 20)));
+    ensureFocus();
+    EXPECT_TRUE (key (juce::KeyPress (juce::KeyPress::deleteKey)));
+    EXPECT_EQ (points(), (std::vector<std::pair<int, int>> { { 480, 10 }, { 1440, 30 } }));
+    EXPECT_EQ (counter.changes, changes + 2);
+    EXPECT_TRUE (editor.getSelectedNodes().isEmpty());
+}
+
+TEST_F (CurveEditorWindow, PopupMenusDeleteAPointOrAll)
+{
+    setLane (laneOf ({ at (480, 10), at (960, 20), at (1440, 30) }));
+
+    chooseFromMenu (pixelOf (at (960, 20)), "curve-editor-menu.png");
+    EXPECT_EQ (points(), (std::vector<std::pair<int, int>> { { 480, 10 }, { 1440, 30 } }));
+
+    chooseFromMenu ({ 700, 40 });
+    EXPECT_TRUE (points().empty());
+    EXPECT_GE (counter.changes, 2);
+
+    // On the curve or an empty lane a right click only beeps.
+    setLane (laneOf ({ at (0, 64), at (3840, 64) }));
+    move ({ 480, 126 });
+    press ({ 480, 126 }, {}, Mods::rightButtonModifier);
+    release ({ 480, 126 });
+    EXPECT_EQ (points().size(), 2u);
+}
+
+TEST_F (CurveEditorWindow, PitchBendPointsSnapToTheMiddle)
+{
+    setLane (laneOf ({ at (0, -4000), at (1920, -2000), at (3840, 4000) }, D (D::pitchBend, -1, 1)));
+    EXPECT_EQ (editor.getValueRange(), juce::Range<int> (-8192, 8191));
+
+    // A height that reads about 500 lands on 0 (within 5 % of the range), one that reads 900 does not.
+    const auto node = pixelOf (at (1920, -2000));
+    const auto y500 = editor.valueToY (500), y900 = editor.valueToY (900);
+    ASSERT_LT (std::abs (editor.yToValue (y500) - 500), 40);
+    drag (node, { node + juce::Point<int> (0, -10), { node.x, y500 } });
+    EXPECT_EQ (editor.getLane().points[1].value, 0);
+
+    drag ({ node.x, editor.valueToY (0) }, { { node.x, 100 }, { node.x, y900 } });
+    EXPECT_EQ (editor.getLane().points[1].value, editor.yToValue (y900));
+    EXPECT_GT (editor.getLane().points[1].value, 819);
+
+    settle();
+    savePicture ("curve-editor-pitch-bend.png");
+}
+
+TEST_F (CurveEditorWindow, PencilDrawsStepsAndShapes)
+{
+    editor.setEditMode (CurveEditor::steps);
+    move ({ 130, 127 });
+    EXPECT_EQ (editor.getTooltip(), "Curve editor: Click and drag to draw steps");
+    EXPECT_FALSE (editor.getMouseCursor() == juce::MouseCursor (juce::MouseCursor::NormalCursor));
+
+    click ({ 130, 127 }); // the cell 480..720 at 63
+    EXPECT_EQ (points(), (std::vector<std::pair<int, int>> { { 480, 63 }, { 720, 63 } }));
+    EXPECT_EQ (counter.changes, 1);
+
+    drag ({ 190, 60 }, { { 250, 200 } }); // two more cells: 720..960 at 96, then 960..1200 at 26
+    EXPECT_EQ (points(), (std::vector<std::pair<int, int>> { { 480, 63 }, { 720, 63 }, { 720, 96 }, { 960, 96 },
+                                                             { 960, 26 }, { 1200, 26 } }));
+
+    editor.setEditMode (CurveEditor::shapes);
+    move ({ 500, 100 });
+    EXPECT_EQ (editor.getTooltip(), "Curve editor: Click and drag to draw shapes");
+    click ({ 500, 100 }); // snapped to 2000 -> 1920
+    EXPECT_EQ (points().back(), (std::pair<int, int> { 1920, 76 }));
+
+    settle();
+    savePicture ("curve-editor-pencil.png");
+
+    // A right click in a pencil mode offers "Delete all".
+    chooseFromMenu ({ 700, 40 });
+    EXPECT_TRUE (points().empty());
+
+    editor.setEditMode (CurveEditor::points);
+    EXPECT_TRUE (editor.getMouseCursor() == juce::MouseCursor (juce::MouseCursor::NormalCursor));
+}
+
+TEST_F (CurveEditorWindow, HoverStaysWithinTheDrawnSegments)
+{
+    // A point of an unknown shape adds no segment, so there are fewer segments than points.
+    setLane (laneOf ({ at (0, 10), at (1000, 50, 0.5f, 7), at (2000, 90) }));
+    move ({ 900, editor.valueToY (90) });  // the extension after the last point: no segment to test
+    EXPECT_TRUE (editor.getMouseCursor() == juce::MouseCursor (juce::MouseCursor::CrosshairCursor));
+    move ({ 100, editor.valueToY (90) });
+    press ({ 100, editor.valueToY (90) });
+    release ({ 100, editor.valueToY (90) });
+    EXPECT_GE (editor.getLane().points.size(), 3);
+}
+
+//==============================================================================
+TEST (CurveEditor, SettingALaneChoosesTheRangeAndKeepsListenersQuiet)
+{
+    CurveEditor editor;
+    ChangeCounter counter;
+    editor.addListener (&counter);
+
+    EXPECT_EQ (editor.getLengthInTicks(), 10000);
+    EXPECT_EQ (editor.getEditMode(), CurveEditor::points);
+    EXPECT_EQ (editor.getValueRange(), juce::Range<int> (0, 127));
+    EXPECT_TRUE (editor.getWantsKeyboardFocus());
+    EXPECT_TRUE (editor.isOpaque());
+
+    editor.setLane (laneOf ({ at (0, 1) }, D (D::pitchBend, -1, 1)));
+    EXPECT_EQ (editor.getValueRange(), juce::Range<int> (-8192, 8191));
+    editor.setLane (laneOf ({}, D (9, 1, 1)));
+    EXPECT_EQ (editor.getValueRange(), juce::Range<int> (-8192, 8191));
+    editor.setLane (laneOf ({ at (5, 6) }));
+    EXPECT_EQ (editor.getValueRange(), juce::Range<int> (0, 127));
+    EXPECT_EQ (editor.getLane().points.size(), 1);
+    EXPECT_EQ (counter.changes, 0);
+
+    editor.deletePoint (3);
+    editor.deletePoint (-1);
+    EXPECT_EQ (editor.getLane().points.size(), 1);
+    editor.deletePoints ({ 5, 0, 0 });
+    EXPECT_TRUE (editor.getLane().points.isEmpty());
+    EXPECT_EQ (counter.changes, 1);
+    editor.removeListener (&counter);
+}
+
+TEST (CurveEditor, PaintsNothingWithoutAreaOrScale)
+{
+    ClassicTheme theme;
+    CurveEditor editor;
+    editor.setLookAndFeel (&theme);
+    editor.setLane (laneOf ({ at (0, 10), at (500, 100, 0.2f, CurvePoint::cubic) }));
+
+    const auto paint = [&editor]
+    {
+        juce::Image image (juce::Image::RGB, 8, 8, true);
+        juce::Graphics g (image);
+        editor.paintEntireComponent (g, true);
+        return image.getPixelAt (4, 4);
+    };
+
+    const auto background = editor.findColour (CurveEditor::backgroundColourId);
+
+    for (auto size : { juce::Point<int> (0, 0), juce::Point<int> (8, 0), juce::Point<int> (0, 8) })
+    {
+        editor.setSize (size.x, size.y);
+        paint();
+    }
+
+    editor.setSize (8, 8);
+    editor.setValueRange ({ 4, 4 });
+    EXPECT_EQ (paint(), background);
+    editor.setValueRange ({ 0, 127 });
+    editor.setLengthInTicks (0);
+    EXPECT_EQ (paint(), background);
+    editor.setLookAndFeel (nullptr);
+}
+} // namespace

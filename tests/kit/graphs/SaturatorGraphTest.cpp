@@ -1,0 +1,359 @@
+#include "tests/kit/graphs/MeterTestSupport.h"
+
+#include "kit/graphs/SaturatorGraph.h"
+#include "support/TestSupport.h"
+
+#include <functional>
+
+using namespace zorv::test;
+
+namespace
+{
+struct TestSaturator : tovi::SaturatorGraph::Source
+{
+    explicit TestSaturator (std::function<float (float)> f) : function (std::move (f)) {}
+    float transfer (float input) const override { return function (input); }
+    std::function<float (float)> function;
+};
+
+float softClip (float x) { return std::tanh (2.0f * x) / std::tanh (2.0f); }
+
+bool isFinite (juce::Rectangle<float> r)
+{
+    return std::isfinite (r.getX()) && std::isfinite (r.getY()) && std::isfinite (r.getWidth()) && std::isfinite (r.getHeight());
+}
+} // namespace
+
+struct SaturatorGraphPaint : MeterFixture
+{
+    juce::Colour background() const { return colour (tovi::ColourIds::backgroundColourId); }
+    juce::Colour text() const { return colour (tovi::ColourIds::textColourId); }
+    juce::Colour curve() const { return colour (tovi::ColourIds::primaryColourId); }
+    juce::Colour highlight() const { return background().overlaidWith (text().withAlpha ((juce::uint8) 0x80)); }
+
+    /** Thickness of the curve in one column: the summed coverage of the curve colour. */
+    int curveThickness (const juce::Image& image, int x) const
+    {
+        float sum = 0.0f;
+        const auto blueness = [] (juce::Colour c) { return (float) (c.getBlue() - c.getRed()); };
+
+        // Blue over red: grey grid lines and labels add nothing.
+        for (int y = 0; y < image.getHeight(); ++y)
+            sum += juce::jlimit (0.0f, 1.0f, (blueness (image.getPixelAt (x, y)) - blueness (background()))
+                                                  / (blueness (curve()) - blueness (background())));
+        return juce::roundToInt (sum);
+    }
+};
+
+TEST_F (SaturatorGraphPaint, CompactAndFullLayouts)
+{
+    TestSaturator saturator (softClip);
+
+    struct Case
+    {
+        int size;
+        bool compact;
+        juce::Rectangle<int> area;
+        int thickness;
+    };
+
+    for (const auto& c : { Case { 99, true, { 0, 0, 99, 99 }, 2 }, Case { 100, false, { 20, 20, 60, 60 }, 3 } })
+    {
+        SCOPED_TRACE (c.size);
+        tovi::SaturatorGraph graph (&saturator);
+        graph.setScaleMode (tovi::SaturatorGraph::amplitude);
+        graph.setSize (c.size, c.size);
+        EXPECT_EQ (graph.isCompact(), c.compact);
+        EXPECT_EQ (graph.getGraphArea(), c.area);
+
+        const auto image = paintComponent (graph);
+        // The curve is flat (saturated) near the right edge of the area: a horizontal run.
+        EXPECT_EQ (curveThickness (image, c.area.getRight() - 3), c.thickness);
+
+        // Grid and labels only at full size; the dotted full-scale lines only when compact.
+        const auto gridRow = c.area.getY() + c.area.getHeight() / 2;
+        const auto labels = areaContains (image, { c.area.getRight(), 0, 20, c.size }, text(), 80);
+        EXPECT_EQ (labels, ! c.compact);
+        EXPECT_EQ (pixelIs (image, c.area.getX() + 2, gridRow, background(), 0), c.compact);
+        saveArtefact (image, c.compact ? "saturator-graph-compact" : "saturator-graph-small", 4);
+    }
+}
+
+TEST_F (SaturatorGraphPaint, HighlightFollowsTheInputLevel)
+{
+    TestSaturator saturator (softClip);
+    tovi::SaturatorGraph graph (&saturator);
+    graph.setScaleMode (tovi::SaturatorGraph::amplitude);
+    graph.setSize (200, 200);
+    const auto area = graph.getGraphArea();
+    ASSERT_EQ (area, juce::Rectangle<int> (20, 20, 160, 160));
+
+    // Points between the curve and the baseline, left and right of the centre.
+    const auto centre = area.getCentre();
+    const juce::Point<int> inner (centre.x + 20, centre.y - 10), outer (centre.x + 70, centre.y - 30),
+                           mirrored (centre.x - 70, centre.y + 30);
+
+    struct Case
+    {
+        float level;
+        bool inner, outer, mirrored;
+    };
+
+    for (const auto& c : { Case { 0.0f, false, false, false }, Case { 0.4f, true, false, false },
+                           Case { 1.2f, true, true, true }, Case { 5.0f, true, true, true },
+                           Case { std::numeric_limits<float>::quiet_NaN(), false, false, false } })
+    {
+        SCOPED_TRACE (c.level);
+        saturator.level = c.level;
+        const auto image = paintComponent (graph);
+        EXPECT_EQ (pixelIs (image, inner.x, inner.y, highlight(), 3), c.inner);
+        EXPECT_EQ (pixelIs (image, outer.x, outer.y, highlight(), 3), c.outer);
+        EXPECT_EQ (pixelIs (image, mirrored.x, mirrored.y, highlight(), 3), c.mirrored);
+
+        if (c.level == 0.4f)
+            saveArtefact (image, "saturator-graph-amplitude", 2);
+    }
+
+    // Decibel mode fills from the left edge up to the level's x.
+    graph.setScaleMode (tovi::SaturatorGraph::decibels);
+    saturator.level = decibelsToGain (-12.0);
+    const auto image = paintComponent (graph);
+    const auto levelX = (int) graph.positionForDecibels (-12.0f, false);
+    EXPECT_TRUE (pixelIs (image, levelX - 3, area.getBottom() - 3, highlight(), 3));
+    EXPECT_FALSE (pixelIs (image, levelX + 3, area.getBottom() - 3, highlight(), 3));
+    saveArtefact (image, "saturator-graph-decibels", 2);
+}
+
+TEST_F (SaturatorGraphPaint, IdentityCurveLiesOnTheUnityLine)
+{
+    TestSaturator identity ([] (float x) { return x; });
+
+    for (auto mode : { tovi::SaturatorGraph::amplitude, tovi::SaturatorGraph::decibels })
+    {
+        SCOPED_TRACE (mode);
+        tovi::SaturatorGraph graph (&identity);
+        graph.setScaleMode (mode);
+        graph.setSize (200, 200);
+        const auto area = graph.getGraphArea().toFloat();
+
+        // Output equals input: every point sits on the square's rising diagonal, where the
+        // unity line runs.
+        int points = 0;
+        for (juce::Path::Iterator it (graph.getCurvePath()); it.next();)
+        {
+            ASSERT_NEAR (it.x1 + it.y1, area.getX() + area.getBottom(), 0.01f) << it.x1;
+            ++points;
+        }
+
+        EXPECT_EQ (points, (int) area.getWidth());
+        saveArtefact (paintComponent (graph), "saturator-graph-identity-" + juce::String ((int) mode), 2);
+    }
+}
+
+TEST_F (SaturatorGraphPaint, CurveKeepsItsScaleInANonSquareGraph)
+{
+    TestSaturator identity ([] (float x) { return x; });
+
+    for (auto size : { juce::Point<int> (300, 150), juce::Point<int> (150, 300), juce::Point<int> (90, 40) })
+    {
+        SCOPED_TRACE (size.toString());
+        tovi::SaturatorGraph graph (&identity);
+        graph.setScaleMode (tovi::SaturatorGraph::amplitude);
+        graph.setSize (size.x, size.y);
+
+        const auto area = graph.getGraphArea();
+        EXPECT_EQ (area.getWidth(), area.getHeight());
+        EXPECT_TRUE (graph.getLocalBounds().contains (area));
+
+        // The identity runs corner to corner of the square plot.
+        const auto bounds = graph.getCurvePath().getBounds();
+        EXPECT_NEAR (bounds.getX(), (float) area.getX(), 1.0f);
+        EXPECT_NEAR (bounds.getY(), (float) area.getY(), 1.5f);
+        EXPECT_NEAR (bounds.getBottom(), (float) area.getBottom(), 1.5f);
+        EXPECT_NEAR (bounds.getWidth(), bounds.getHeight(), 2.0f);
+
+        if (size.x == 300)
+            saveArtefact (paintComponent (graph), "saturator-graph-wide", 2);
+    }
+}
+
+TEST_F (SaturatorGraphPaint, BadTransferValuesNeverReachThePaths)
+{
+    TestSaturator broken ([] (float x) { return x > 0.5f ? std::numeric_limits<float>::quiet_NaN()
+                                              : x < -0.5f ? -std::numeric_limits<float>::infinity() : x; });
+
+    for (auto mode : { tovi::SaturatorGraph::amplitude, tovi::SaturatorGraph::decibels })
+    {
+        tovi::SaturatorGraph graph (&broken);
+        graph.setScaleMode (mode);
+        graph.setSize (160, 120);
+        EXPECT_TRUE (isFinite (graph.getCurvePath().getBounds()));
+        broken.level = std::numeric_limits<float>::infinity();
+        paintComponent (graph);
+    }
+
+    for (auto size : { juce::Point<int> (0, 0), juce::Point<int> (30, 0), juce::Point<int> (120, 10) })
+    {
+        tovi::SaturatorGraph graph (&broken);
+        graph.setSize (size.x, size.y);
+        EXPECT_TRUE (isFinite (graph.getCurvePath().getBounds()));
+        paintComponent (graph);
+    }
+
+    tovi::SaturatorGraph withoutSource (nullptr);
+    withoutSource.setSize (120, 120);
+    EXPECT_TRUE (withoutSource.getCurvePath().isEmpty());
+    paintComponent (withoutSource);
+}
+
+TEST_F (SaturatorGraphPaint, RebuildsWhenTheSourceChanges)
+{
+    float drive = 1.0f;
+    TestSaturator saturator ([&drive] (float x) { return juce::jlimit (-1.0f, 1.0f, x * drive); });
+    tovi::SaturatorGraph graph (&saturator);
+    graph.setScaleMode (tovi::SaturatorGraph::amplitude);
+    graph.setSize (200, 200);
+    const auto before = graph.getCurvePath().getBounds();
+
+    drive = 0.25f;
+    paintComponent (graph);
+    EXPECT_EQ (graph.getCurvePath().getBounds(), before);   // no change reported yet
+
+    saturator.markChanged();
+    paintComponent (graph);
+    EXPECT_LT (graph.getCurvePath().getBounds().getHeight(), before.getHeight() * 0.5f);
+}
+
+//==============================================================================
+/** The graph in a window on the desktop, right-clicked through the window's peer. */
+struct SaturatorGraphMenu : MeterFixture
+{
+    SaturatorGraphMenu()
+    {
+        window.setSize (400, 300);
+        window.addAndMakeVisible (parent);
+        parent.setBounds (20, 20, 300, 250);
+        parent.addAndMakeVisible (*graph);
+        graph->setBounds (10, 10, 200, 200);
+        graph->onScaleModeChanged = [this] (int mode) { changes.add (mode); };
+    }
+
+    ~SaturatorGraphMenu() override
+    {
+        juce::PopupMenu::dismissAllActiveMenus();
+        runMessageLoop (20);
+    }
+
+    bool showWindow()
+    {
+        if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+            return false;
+
+        if (! displayLock.enter (300000))
+            return false;
+
+        // The menu closes at once unless one of our windows has the keyboard focus.
+        window.setWantsKeyboardFocus (true);
+        window.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+        window.setVisible (true);
+        window.toFront (true);
+        runMessageLoop (200);
+        window.grabKeyboardFocus();
+        runMessageLoop (50);
+        return window.getPeer() != nullptr;
+    }
+
+    /** Moves to a point of the graph and presses the right button there. */
+    void rightPress (juce::Point<float> inGraph)
+    {
+        pointer = window.getLocalPoint (graph.get(), inGraph);
+        const auto time = juce::Time::currentTimeMillis();
+        window.getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, pointer, {}, 0.0f, 0.0f, time);
+        window.getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, pointer,
+                                            juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier), 1.0f, 0.0f, time + 1);
+        // No message loop until the choice is made: an open menu closes itself when another
+        // process (a parallel test) holds the display's keyboard focus.
+    }
+
+    void release()
+    {
+        window.getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, pointer, {}, 0.0f, 0.0f,
+                                            juce::Time::currentTimeMillis());
+        runMessageLoop (20);
+    }
+
+    juce::Point<float> pointer;
+
+    /** The open menu: a child of the graph's grandparent. */
+    juce::Component* findMenu()
+    {
+        for (auto* child : window.getChildren())
+            if (child != &parent && child->isVisible())
+                return child;
+
+        return nullptr;
+    }
+
+    /** Picks the n-th item (1-based) with the keyboard. */
+    void choose (juce::Component& menu, int item)
+    {
+        for (int i = 0; i < item; ++i)
+            menu.keyPressed (juce::KeyPress (juce::KeyPress::downKey));
+
+        menu.keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+        runMessageLoop (50);   // the choice arrives asynchronously
+    }
+
+    juce::InterProcessLock displayLock { zorv::test::getDisplayLockName() };
+    TestSaturator saturator { softClip };
+    juce::Component window, parent;
+    std::unique_ptr<tovi::SaturatorGraph> graph = std::make_unique<tovi::SaturatorGraph> (&saturator);
+    juce::Array<int> changes;
+};
+
+TEST_F (SaturatorGraphMenu, ScaleMenuSwitchesModes)
+{
+    if (! showWindow())
+        GTEST_SKIP() << "needs a display";
+
+    rightPress ({ 100.0f, 100.0f });
+    runMessageLoop (50);
+    EXPECT_EQ (findMenu(), nullptr);   // the menu is off until enabled
+    release();
+
+    graph->setScaleMenuEnabled (true);
+    rightPress ({ 100.0f, 100.0f });
+    auto* menu = findMenu();
+    ASSERT_NE (menu, nullptr);
+    saveArtefact (window.createComponentSnapshot (window.getLocalBounds()), "saturator-graph-menu");
+
+    choose (*menu, 2);   // "Amplitude"
+    release();
+    EXPECT_EQ (graph->getScaleMode(), tovi::SaturatorGraph::amplitude);
+    EXPECT_EQ (graph->getAmplitudeRange().start, -1.2f);
+
+    rightPress ({ 50.0f, 150.0f });
+    menu = findMenu();
+    ASSERT_NE (menu, nullptr);
+    choose (*menu, 1);   // "Decibels"
+    release();
+    EXPECT_EQ (graph->getScaleMode(), tovi::SaturatorGraph::decibels);
+    EXPECT_EQ (graph->getAmplitudeRange().start, -1.2f);
+    EXPECT_EQ (graph->getAmplitudeRange().end, 1.2f);
+    EXPECT_EQ (changes, (juce::Array<int> { 1, 0 }));
+}
+
+TEST_F (SaturatorGraphMenu, AChoiceAfterTheGraphIsGoneDoesNothing)
+{
+    if (! showWindow())
+        GTEST_SKIP() << "needs a display";
+
+    graph->setScaleMenuEnabled (true);
+    rightPress ({ 100.0f, 100.0f });
+    auto* menu = findMenu();
+    ASSERT_NE (menu, nullptr);
+
+    graph.reset();
+    choose (*menu, 2);
+    EXPECT_TRUE (changes.isEmpty());
+}
