@@ -9,14 +9,13 @@
 
 int main (int argc, char** argv)
 {
+#if defined (__SANITIZE_ADDRESS__)
     // JUCE loads the X11 libraries itself and unloads them when it shuts down; kept
-    // loaded, what they leave behind is reported with their names, and the sanitizer
-    // runs can tell it apart from ours.
-    dlopen ("libX11.so.6", RTLD_LAZY | RTLD_NODELETE);
-    dlopen ("libXext.so.6", RTLD_LAZY | RTLD_NODELETE);
-    dlopen ("libXcursor.so.1", RTLD_LAZY | RTLD_NODELETE);
-    dlopen ("libXrandr.so.2", RTLD_LAZY | RTLD_NODELETE);
-    dlopen ("libXinerama.so.1", RTLD_LAZY | RTLD_NODELETE);
+    // loaded, what they hold at exit stays reachable for the leak checker instead of
+    // being reported against an unknown module.
+    for (const auto* library : { "libX11.so.6", "libXext.so.6", "libXcursor.so.1", "libXrandr.so.2", "libXinerama.so.1" })
+        dlopen (library, RTLD_LAZY | RTLD_NODELETE);
+#endif
 
     const auto home = juce::File::createTempFile ("zorv-test-home");
     home.createDirectory();
