@@ -2,11 +2,13 @@
 # Installs the dependencies, builds Zorv with its tests and runs the whole suite with
 # CTest, in three builds:
 #   build        Release, with the valgrind memory checks;
-#   build-asan   AddressSanitizer and UndefinedBehaviorSanitizer, built for debugging so
-#                that JUCE's assertions and leak detector are on;
-#   build-tsan   ThreadSanitizer.
+#   build-asan   AddressSanitizer and UndefinedBehaviorSanitizer, with JUCE's debug mode
+#                on, so that its assertions and leak detector run;
+#   build-tsan   ThreadSanitizer;
+# then the fuzz targets (tools/fuzz.sh, build-fuzz) for a bounded time each.
 # A JUCE assertion, a leaked object or a sanitizer report fails the test it came from.
-# ZORV_SANITIZER_PASSES chooses the sanitizer builds (default "asan tsan"; empty: none).
+# ZORV_SANITIZER_PASSES chooses the passes after the Release suite (default
+# "asan tsan fuzz"; empty: none).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -14,7 +16,7 @@ tools/deps.sh
 
 build_dir="$(realpath -m "${ZORV_BUILD_DIR:-build}")"
 jobs="${ZORV_JOBS:-$(nproc)}"
-passes="${ZORV_SANITIZER_PASSES-asan tsan}"
+passes="${ZORV_SANITIZER_PASSES-asan tsan fuzz}"
 export CCACHE_BASEDIR="$PWD"
 
 # Window tests need a display with a window manager, in every build; tests that paint
@@ -60,18 +62,25 @@ step "Release suite" suite "$build_dir"
 for pass in $passes; do
     case "$pass" in
         asan)
-            step "ASan+UBSan build" sanitizer_build "${build_dir}-asan" \
-                -DCMAKE_BUILD_TYPE=Debug -DZORV_SANITIZE=address,undefined
+            # Optimised a little, with line tables only; DEBUG=1 turns JUCE's debug mode
+            # (assertions, leak detector) on in it.
+            step "ASan+UBSan build" sanitizer_build "${build_dir}-asan" -DZORV_SANITIZE=address,undefined \
+                -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DDEBUG=1 -D_DEBUG=1" \
+                "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1 -DDEBUG=1 -D_DEBUG=1"
             step "ASan+UBSan suite" env ASAN_OPTIONS="detect_leaks=1" \
                 UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" suite "${build_dir}-asan"
             ;;
         tsan)
-            step "TSan build" sanitizer_build "${build_dir}-tsan" \
-                -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORV_SANITIZE=thread
+            step "TSan build" sanitizer_build "${build_dir}-tsan" -DZORV_SANITIZE=thread \
+                -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1" \
+                "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1"
             step "TSan suite" env TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" suite "${build_dir}-tsan"
             ;;
+        fuzz)
+            step "Fuzz (build and runs)" env ZORV_FUZZ_DIR="${build_dir}-fuzz" tools/fuzz.sh
+            ;;
         *)
-            echo "test.sh: unknown sanitizer pass '$pass'" >&2
+            echo "test.sh: unknown pass '$pass'" >&2
             exit 1
             ;;
     esac

@@ -506,7 +506,7 @@ std::unique_ptr<juce::XmlElement> PresetManager::createPresetXml (const juce::St
         // A load on another thread replaces the state under the processing lock; holding
         // it here keeps the copy from mixing two presets.
         const juce::ScopedLock processing (processor.getProcessLock());
-        copy = parameterState->copyState();
+        copy = processor.copyParameterState();
     }
 
     processor.modifyPresetState (copy, false);
@@ -678,7 +678,7 @@ void PresetManager::captureInitialState()
     juce::ValueTree copy;
     {
         const juce::ScopedLock processing (processor.getProcessLock());
-        copy = parameterState->copyState();
+        copy = processor.copyParameterState();
     }
 
     processor.modifyPresetState (copy, true);

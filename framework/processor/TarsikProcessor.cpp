@@ -170,6 +170,43 @@ void TarsikProcessor::addBoolParameter (const juce::String& id, const juce::Stri
                   choiceTextToValue ({ offText, onText }), listen);
 }
 
+juce::ValueTree TarsikProcessor::copyParameterState()
+{
+    auto copy = parameterState.copyState();
+
+    for (auto* parameter : getParameters())
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+        auto* value = ranged != nullptr ? parameterState.getRawParameterValue (ranged->getParameterID()) : nullptr;
+        if (value == nullptr)
+            continue;
+
+        juce::ValueTree first;
+        for (int i = 0; i < copy.getNumChildren(); ++i)
+        {
+            auto child = copy.getChild (i);
+            if (! child.hasType ("PARAM") || child.getProperty ("id").toString() != ranged->getParameterID())
+                continue;
+
+            if (first.isValid())
+                copy.removeChild (i--, nullptr);
+            else
+                first = child;
+        }
+
+        if (! first.isValid())
+        {
+            first = juce::ValueTree ("PARAM");
+            first.setProperty ("id", ranged->getParameterID(), nullptr);
+            copy.appendChild (first, nullptr);
+        }
+
+        first.setProperty ("value", value->load(), nullptr);
+    }
+
+    return copy;
+}
+
 bool TarsikProcessor::getBoolParameterValue (const juce::String& id) const
 {
     if (auto* raw = parameterState.getRawParameterValue (id))
@@ -258,7 +295,7 @@ void TarsikProcessor::getStateInformation (juce::MemoryBlock& destData)
 
     aboutToSaveState (false, false);
 
-    auto copy = parameterState.copyState();
+    auto copy = copyParameterState();
     copy.setProperty ("preset_path", presetManager.getCurrentPreset().path, nullptr);
     copy.setProperty ("version", ProductInfo::version, nullptr);
 

@@ -88,6 +88,13 @@ public:
 
     const juce::StringArray& getListenedParameterIds() const noexcept { return listenedParameterIds; }
 
+    /** A deep copy of the parameter state with every parameter's current value written
+        into one PARAM child per parameter id. The parameter state only writes values that
+        changed since its tree was replaced, so a copy alone can miss values or hold stale
+        ones (a restored tree without a value, or with one id twice); saved states and
+        presets are made from this. */
+    juce::ValueTree copyParameterState();
+
     bool getBoolParameterValue (const juce::String& id) const;
     juce::dsp::ProcessSpec getProcessSpec (double sampleRate, int maximumBlockSize) const;
 

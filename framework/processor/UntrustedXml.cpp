@@ -1,11 +1,38 @@
 #include "framework/processor/UntrustedXml.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace tarsik
 {
+namespace
+{
+/** XML does not allow an attribute twice in one element, and JUCE's parser keeps both: a
+    state made from such an element would read one value and write the other. */
+bool hasRepeatedAttribute (const juce::XmlElement& element)
+{
+    const auto count = element.getNumAttributes();
+    for (int i = 0; i < count; ++i)
+        for (int j = i + 1; j < count; ++j)
+            if (element.getAttributeName (i) == element.getAttributeName (j))
+                return true;
+
+    for (const auto* child : element.getChildIterator())
+        if (hasRepeatedAttribute (*child))
+            return true;
+
+    return false;
+}
+} // namespace
+
 std::unique_ptr<juce::XmlElement> parseUntrustedXml (const juce::String& text)
 {
+    // JUCE's parser decodes a multi-byte sequence without looking for its end, so a
+    // sequence cut short would be read past the end of the text.
+    const auto* bytes = text.toRawUTF8();
+    if (! juce::CharPointer_UTF8::isValidString (bytes, (int) std::strlen (bytes)))
+        return {};
+
     // Our writers never emit declarations; with one, JUCE's parser would expand
     // entities (without bound) and read files that a declaration names.
     if (text.containsIgnoreCase ("<!DOCTYPE") || text.containsIgnoreCase ("<!ENTITY"))
@@ -14,7 +41,7 @@ std::unique_ptr<juce::XmlElement> parseUntrustedXml (const juce::String& text)
     juce::XmlDocument document (text);
     auto element = document.getDocumentElement();
 
-    if (document.getLastParseError().isNotEmpty())
+    if (document.getLastParseError().isNotEmpty() || (element != nullptr && hasRepeatedAttribute (*element)))
         return {};
 
     return element;

@@ -182,6 +182,8 @@ INSTANTIATE_TEST_SUITE_P (
                               dtd << "<!ENTITY e" << i << " \"" << juce::String::repeatedString ("&e" + juce::String (i - 1) + ";", 10) << "\">";
                           return makeBlob ("<?xml version=\"1.0\"?><!DOCTYPE zorv [" + dtd + "]><zorv version=\"&e11;\"/>");
                       } },
+        IgnoredBlob { "AttributeGivenTwice", // found by fuzzing
+                      [] { return makeBlob ("<zorv version=\"1.6.0\"><PARAM id=\"type\" value=\"2\" value=\"0\"/></zorv>"); } },
         IgnoredBlob { "UndeclaredEntity",
                       [] { return makeBlob (stateXml (250.0f, 2.0f, 0.0f, "zorv", "<PARAM id=\"x\" value=\"&secret;\"/>")); } },
         IgnoredBlob { "EntityDeclarationWithoutDocumentType",
