@@ -1,0 +1,48 @@
+#pragma once
+
+#include "framework/editor/ModalWindow.h"
+#include "framework/processor/FileListener.h"
+#include "kit/controls/Label.h"
+
+namespace tarsik
+{
+/** The settings dialog: the version, the interface scale ("GUI Scale") and "Show Log
+    File". It watches the settings file on disk, so that a scale chosen in another
+    instance reaches this one within about a second. */
+class SettingsModal : public ModalWindow,
+                      public juce::Button::Listener,
+                      public juce::ChangeBroadcaster,
+                      public juce::ComboBox::Listener,
+                      public juce::ChangeListener
+{
+public:
+    explicit SettingsModal (juce::PropertiesFile& settingsFile);
+    ~SettingsModal() override;
+
+    void resized() override;
+    void visibilityChanged() override;
+    void buttonClicked (juce::Button*) override {}
+    void comboBoxChanged (juce::ComboBox*) override;
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
+
+    juce::ComboBox& getScaleBox() noexcept { return scaleBox; }
+    juce::TextButton& getShowLogFileButton() noexcept { return showLogFileButton; }
+    juce::Label& getVersionLabel() noexcept { return versionLabel; }
+    FileListener& getFileListener() noexcept { return settingsFileListener; }
+
+    /** Saves the settings file now; logs why when that fails. */
+    static void saveSettings (juce::PropertiesFile& settingsFile);
+
+private:
+    void selectStoredScale();
+
+    juce::PropertiesFile* settingsFile;
+    tovi::Label versionLabel;
+    juce::ComboBox scaleBox;
+    tovi::Label scaleLabel;
+    juce::TextButton showLogFileButton;
+    FileListener settingsFileListener;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SettingsModal)
+};
+} // namespace tarsik
