@@ -3,6 +3,8 @@
 
 #include "framework/editor/GuiScale.h"
 
+#include <cstring>
+
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     const auto text = juce::String::fromUTF8 (reinterpret_cast<const char*> (data), (int) size);
@@ -14,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 
     // Where the text is exactly a choice's factor, that choice is what it reads as.
     for (const auto& choice : tarsik::GuiScale::choices)
-        if (text == juce::String (choice.factor))
+        if (std::strcmp (text.toRawUTF8(), juce::String (choice.factor).toRawUTF8()) == 0)
             ZORV_FUZZ_CHECK (scale == (float) choice.factor, "a stored choice reads back as itself");
 
     // The settings file stores the scale through a juce::var; the same text read that way

@@ -38,6 +38,12 @@ std::unique_ptr<juce::XmlElement> parseUntrustedXml (const juce::String& text)
     if (text.containsIgnoreCase ("<!DOCTYPE") || text.containsIgnoreCase ("<!ENTITY"))
         return {};
 
+    // Nor do they write a processing instruction after the declaration: in element
+    // content followed by text, one sends JUCE's parser round a loop for ever.
+    const auto afterDeclaration = text.trimStart().startsWith ("<?xml") ? text.indexOf ("?>") : 0;
+    if (afterDeclaration < 0 || text.indexOf (afterDeclaration, "<?") >= 0)
+        return {};
+
     juce::XmlDocument document (text);
     auto element = document.getDocumentElement();
 

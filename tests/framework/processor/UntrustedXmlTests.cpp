@@ -43,6 +43,19 @@ TEST (UntrustedXml, RefusesAnAttributeGivenTwice)
     EXPECT_NE (tarsik::parseUntrustedXml ("<zorv a=\"1\"><PARAM a=\"2\"/><PARAM a=\"3\"/></zorv>"), nullptr);
 }
 
+TEST (UntrustedXml, RefusesProcessingInstructionsAfterTheDeclaration)
+{
+    // Found by fuzzing a preset file: the first sent JUCE's parser into an endless loop.
+    for (const auto* text : { "<zorv> <?xml version=\"1.0\"?>\nd=\"x\"</zorv>", "<zorv><?pi?></zorv>",
+                              "<?xml version=\"1.0\"?><zorv/><?pi?>", "<?xml version=\"1.0\" <zorv/>" })
+    {
+        SCOPED_TRACE (text);
+        EXPECT_EQ (tarsik::parseUntrustedXml (text), nullptr);
+    }
+
+    EXPECT_NE (tarsik::parseUntrustedXml ("\r\n<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<zorv a=\"?\"/>"), nullptr);
+}
+
 TEST (UntrustedXml, RefusesDeclarationsAndUnknownEntities)
 {
     for (const auto* text : { "<!DOCTYPE zorv><zorv/>", "<!doctype zorv><zorv/>", "<!ENTITY e \"x\"><zorv/>",
