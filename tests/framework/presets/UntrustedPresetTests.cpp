@@ -88,18 +88,7 @@ TEST_F (UntrustedPreset, DeclarationsAndEntitiesAreRefusedWhenLoadedAndChangeNot
 
         // Changed on disk after the scan.
         file.replaceWithText (hostile.text);
-
-        processor.set ("level", 4.0f);
-        juce::MemoryBlock before;
-        processor.getStateInformation (before);
-
-        EXPECT_FALSE (manager.loadPreset (1));
-
-        juce::MemoryBlock after;
-        processor.getStateInformation (after);
-        EXPECT_EQ (before, after);
-        EXPECT_EQ (0, manager.getCurrentPresetIndex());
-        EXPECT_EQ (juce::StringArray { "error: Invalid preset" }, toasts.entries);
+        expectLoadRefusedAndNothingChanged (processor, toasts, 1);
     }
 }
 
