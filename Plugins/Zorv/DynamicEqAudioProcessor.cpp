@@ -1,5 +1,9 @@
 #include "Plugins/Zorv/DynamicEqAudioProcessor.h"
 
+#include "Plugins/Zorv/DynamicEqAudioProcessorEditor.h"
+#include "framework/dsp/BiquadRuns.h"
+#include "framework/dsp/MidSide.h"
+
 using namespace tarsik;
 
 DynamicEqAudioProcessor::DynamicEqAudioProcessor()
@@ -220,12 +224,12 @@ void DynamicEqAudioProcessor::copyFilterCascades (BiquadCascade& base, BiquadCas
 
 juce::AudioProcessorEditor* DynamicEqAudioProcessor::createEditor()
 {
-    return nullptr;
+    return new DynamicEqAudioProcessorEditor (*this, getParameterState());
 }
 
 bool DynamicEqAudioProcessor::hasEditor() const
 {
-    return false;
+    return true;
 }
 
 //==============================================================================
@@ -281,15 +285,24 @@ BiquadCascade::Setting sweptSetting (int destination) noexcept
 /** Per-sample coefficients of a cascade's processing sections over one run of samples. */
 struct SweptCoefficients
 {
-    BiquadCoefficients section0[BiquadCascade::maxValues];
-    BiquadCoefficients section1[BiquadCascade::maxValues];
-
-    float process (BiquadCascade& filter, bool fourthOrder, int i, float x) const noexcept
-    {
-        const auto y = filter.sections[0].processSample ((double) x, section0[i]);
-        return (float) (fourthOrder ? filter.sections[1].processSample (y, section1[i]) : y);
-    }
+    BiquadCascade::CoefficientRun section0, section1;
 };
+
+/** A cascade's own coefficients, for every sample of a run. */
+struct OwnCoefficients
+{
+    explicit OwnCoefficients (const BiquadCascade& filter) noexcept
+        : section0 { filter.sections[0].getCoefficients() }, section1 { filter.sections[1].getCoefficients() } {}
+
+    FixedCoefficients section0, section1;
+};
+
+/** One channel of a run through a filter, in place, times the output gain. */
+template <typename Coefficients>
+void filterRun (BiquadCascade& filter, const Coefficients& c, float* samples, int n, float gain) noexcept
+{
+    BiquadRuns::process (filter, c.section0, c.section1, samples, n, gain);
+}
 
 float filterSample (BiquadCascade& filter, float x) noexcept
 {
@@ -408,22 +421,35 @@ void DynamicEqAudioProcessor::processEqualiser (float* left, float* right, const
         auto* r = stereo ? right + start : nullptr;
         const auto* sc = sidechain != nullptr ? sidechain + start : nullptr;
 
+        // Detector, modulator filter and make-up gain, then the envelope, sample by sample.
+        float detector[runLength];
+        if (sidechainEnabled)
+        {
+            for (int i = 0; i < n; ++i)
+                detector[i] = sc != nullptr ? sc[i] : 0.0f;
+        }
+        else if (stereo)
+        {
+            for (int i = 0; i < n; ++i)
+                detector[i] = std::abs (l[i]) > std::abs (r[i]) ? l[i] : r[i];
+        }
+        else
+        {
+            std::copy (l, l + n, detector);
+        }
+
+        if (modFilterEnabled)
+            for (int i = 0; i < n; ++i)
+                detector[i] = filterSample (modulatorFilter, detector[i]);
+
+        for (int i = 0; i < n; ++i)
+            values[i] = (double) (detector[i] * makeupGain);
+
+        envelopeFollower.processRun (values, n);
+
         for (int i = 0; i < n; ++i)
         {
-            float x;
-            if (sidechainEnabled)
-                x = sc != nullptr ? sc[i] : 0.0f;
-            else if (stereo)
-                x = std::abs (l[i]) > std::abs (r[i]) ? l[i] : r[i];
-            else
-                x = l[i];
-
-            if (modFilterEnabled)
-                x = filterSample (modulatorFilter, x);
-
-            x = x * makeupGain;
-
-            auto env = (float) envelopeFollower.process ((double) x);
+            auto env = (float) values[i];
 
             if (settings.inverse)
             {
@@ -449,56 +475,65 @@ void DynamicEqAudioProcessor::processEqualiser (float* left, float* right, const
         }
 
         const auto& rightSweep = shared ? leftCoefficients : rightCoefficients;
-        const auto leftFourthOrder = filterLeft.isCascadeType(), rightFourthOrder = filterRight.isCascadeType();
-        auto filterL = [&] (int i, float x)
+        auto filterL = [&] (float* samples, float gain)
         {
-            return sweeps ? leftCoefficients.process (filterLeft, leftFourthOrder, i, x) : filterSample (filterLeft, x);
+            if (sweeps)
+                filterRun (filterLeft, leftCoefficients, samples, n, gain);
+            else
+                filterRun (filterLeft, OwnCoefficients (filterLeft), samples, n, gain);
         };
-        auto filterR = [&] (int i, float x)
+        auto filterR = [&] (float* samples, float gain)
         {
-            return sweeps ? rightSweep.process (filterRight, rightFourthOrder, i, x) : filterSample (filterRight, x);
+            if (sweeps)
+                filterRun (filterRight, rightSweep, samples, n, gain);
+            else
+                filterRun (filterRight, OwnCoefficients (filterRight), samples, n, gain);
         };
 
         switch (routing)
         {
             case MidSideMode::all:
-                for (int i = 0; i < n; ++i)
+                if (shared && sweeps)
                 {
-                    l[i] = filterL (i, l[i]) * out;
-                    r[i] = filterR (i, r[i]) * out;
+                    BiquadRuns::processStereo (filterLeft, filterRight, leftCoefficients.section0, leftCoefficients.section1,
+                                               l, r, n, out);
+                }
+                else if (shared)
+                {
+                    const OwnCoefficients own (filterLeft);
+                    BiquadRuns::processStereo (filterLeft, filterRight, own.section0, own.section1, l, r, n, out);
+                }
+                else
+                {
+                    filterL (l, out);
+                    filterR (r, out);
                 }
                 break;
 
             case MidSideMode::left:
-                for (int i = 0; i < n; ++i)
-                    l[i] = filterL (i, l[i]) * out;
+                filterL (l, out);
                 break;
 
             case MidSideMode::right:
-                for (int i = 0; i < n; ++i)
-                    r[i] = filterR (i, r[i]) * out;
+                filterR (r, out);
                 break;
 
             case MidSideMode::mid:
             case MidSideMode::side:
+            {
+                float mid[runLength], side[runLength];
                 for (int i = 0; i < n; ++i)
-                {
-                    auto mid = (l[i] + r[i]) * 0.5f;
-                    auto side = (l[i] - r[i]) * 0.5f;
+                    encodeMidSide (l[i], r[i], mid[i], side[i]);
 
-                    if (routing == MidSideMode::mid)
-                        mid = filterL (i, mid) * out;
-                    else
-                        side = filterL (i, side) * out;
+                filterL (routing == MidSideMode::mid ? mid : side, out);
 
-                    l[i] = mid + side;
-                    r[i] = mid - side;
-                }
+                for (int i = 0; i < n; ++i)
+                    decodeMidSide (mid[i], side[i], l[i], r[i]);
                 break;
+            }
 
             default:
-                for (int i = 0; i < n; ++i)
-                    l[i] = filterL (i, l[i]) * out;
+                filterL (l, out);
                 break;
         }
 

@@ -37,6 +37,10 @@ public:
 
     double getCurrentSampleRate() const noexcept { return currentSampleRate; }
 
+    /** Brings a saved parameter state older than 0.9.1 up to that version's layout, in
+        place (the tree is a shared handle); other versions stay as they are. */
+    static void migrateState (juce::ValueTree state);
+
 private:
     struct BlockSettings;
 

@@ -14,6 +14,12 @@ class BiquadCascade
 public:
     BiquadCascade() = default;
 
+    /** The settings that a run of values can sweep. */
+    enum class Setting { frequency, q, gain };
+
+    /** The most values `coefficientsForValues` takes at once. */
+    static constexpr int maxValues = 64;
+
     void prepare (double sampleRate, int type, double frequency, double q, double gainDb, bool useBandwidth);
 
     void setFrequency (double frequency);
@@ -57,18 +63,27 @@ public:
         sections[1].copyCoefficientsFrom (other.sections[1]);
     }
 
-    /** The settings that a run of values can sweep. */
-    enum class Setting { frequency, q, gain };
 
-    /** The most values `coefficientsForValues` takes at once. */
-    static constexpr int maxValues = 64;
+    /** Coefficients of one section for a run of samples, one array per coefficient. */
+    struct CoefficientRun
+    {
+        double b0[maxValues], b1[maxValues], b2[maxValues], a1[maxValues], a2[maxValues];
+
+        BiquadCoefficients operator[] (int i) const noexcept { return { b0[i], b1[i], b2[i], a1[i], a2[i] }; }
+        void set (int i, const BiquadCoefficients& c) noexcept;
+    };
 
     /** The coefficients that the processing sections would have after `setFrequency`,
         `setQ` or `setGain` with each of the values in turn, computed without changing the
         cascade and without the values waiting for each other. `section1` is filled only
-        for the fourth-order types. At most `maxValues` values. */
+        for the fourth-order types. At most `maxValues` values.
+
+        Runs of frequencies and of Qs are designed in vectors (sines and cosines together,
+        the Q split without angle functions, a reciprocal in place of the divisions by a0):
+        each coefficient lies within a few units in the last place of what the setter
+        gives. Runs of gains, and sections in bandwidth mode, give the setters' bits. */
     void coefficientsForValues (Setting setting, const double* values, int numValues,
-                                BiquadCoefficients* section0, BiquadCoefficients* section1) const noexcept;
+                                CoefficientRun& section0, CoefficientRun& section1) const noexcept;
 
     /** The Qs of the two processing sections for a cascade Q. */
     static void splitQ (double q, bool fourthOrder, double& q0, double& q1) noexcept;

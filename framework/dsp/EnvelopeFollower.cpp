@@ -141,4 +141,56 @@ double EnvelopeFollower::process (double x) noexcept
     isHolding = false;
     return envelope;
 }
+
+void EnvelopeFollower::processRun (double* samples, int numSamples) noexcept
+{
+    if (detectorMode == mean || detectorMode == rms || holdSamples > 0)
+    {
+        for (int i = 0; i < numSamples; ++i)
+            samples[i] = process (samples[i]);
+        return;
+    }
+
+    // Peak without hold, as in `process`, with the state kept in registers.
+    auto e = envelope;
+    auto anyRise = false;
+    const auto attack = attackCoefficient, release = releaseCoefficient;
+    const auto clamp = clampInput;
+
+    auto level = [clamp] (double v)
+    {
+        auto x = std::isfinite (v) ? std::abs (v) : 0.0;
+        return clamp ? juce::jlimit (0.0, 1.001, x) : x;
+    };
+
+    if (attack != 0.0 && release != 0.0)
+    {
+        // Both times set: one smoothing step for every sample, nothing to choose but the
+        // coefficient.
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const auto x = level (samples[i]);
+            const auto rising = x >= e;
+            anyRise |= rising;
+            e = (e - x) * (rising ? attack : release) + x;
+            samples[i] = e;
+        }
+    }
+    else
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const auto x = level (samples[i]);
+            const auto rising = x >= e;
+            const auto coefficient = rising ? attack : release;
+            anyRise |= rising;
+            e = coefficient != 0.0 ? (e - x) * coefficient + x : x;
+            samples[i] = e;
+        }
+    }
+
+    envelope = e;
+    holdCounter = anyRise ? 0 : holdCounter;
+    isHolding = false;
+}
 } // namespace tarsik

@@ -16,6 +16,9 @@ public:
 
     void prepare (float sampleRate, double attackMs, double releaseMs, double holdMs, int detectorMode);
     double process (double x) noexcept;
+
+    /** `process` for each sample of a run, in place, with the same results. */
+    void processRun (double* samples, int numSamples) noexcept;
     void reset();
 
     void setAttack (double ms);

@@ -1,5 +1,6 @@
 // zorvhost: loads a Zorv deliverable through its entry points, lists what it offers
-// and runs a short generated signal through it.
+// and runs a short generated signal through it; with --editor-picture it also opens the
+// plug-in's editor in a window while audio plays and saves a picture of it.
 #include "tests/host/PluginHost.h"
 
 #include <iostream>
@@ -22,6 +23,21 @@ float rms (const juce::AudioBuffer<float>& buffer)
     return (float) std::sqrt (sum / juce::jmax (1, buffer.getNumChannels() * buffer.getNumSamples()));
 }
 
+/** A 1 kHz tone with bursts of a 200 Hz tone (100 ms of every 250 ms), on both channels,
+    from sample `position` on. */
+void fillToneWithBursts (juce::AudioBuffer<float>& block, juce::int64 position, double sampleRate)
+{
+    for (int i = 0; i < block.getNumSamples(); ++i)
+    {
+        const auto t = (double) (position + i) / sampleRate;
+        const auto burst = std::fmod (t, 0.25) < 0.1 ? 0.5 : 0.0;
+        const auto x = (float) (0.25 * std::sin (2.0 * juce::MathConstants<double>::pi * 1000.0 * t)
+                                + burst * std::sin (2.0 * juce::MathConstants<double>::pi * 200.0 * t));
+        for (int ch = 0; ch < block.getNumChannels(); ++ch)
+            block.setSample (ch, i, x);
+    }
+}
+
 /** Runs about one second of a 1 kHz tone with bursts of a 200 Hz tone, in blocks of
     512 at 48 kHz, and prints the levels before and after. */
 bool runSignal (LoadedPlugin& plugin, const juce::String& title)
@@ -42,15 +58,8 @@ bool runSignal (LoadedPlugin& plugin, const juce::String& title)
 
     for (int b = 0; b < numBlocks; ++b)
     {
-        for (int i = 0; i < blockSize; ++i, ++position)
-        {
-            const auto t = (double) position / sampleRate;
-            const auto burst = std::fmod (t, 0.25) < 0.1 ? 0.5 : 0.0;
-            const auto x = (float) (0.25 * std::sin (2.0 * juce::MathConstants<double>::pi * 1000.0 * t)
-                                    + burst * std::sin (2.0 * juce::MathConstants<double>::pi * 200.0 * t));
-            block.setSample (0, i, x);
-            block.setSample (1, i, x);
-        }
+        fillToneWithBursts (block, position, sampleRate);
+        position += blockSize;
 
         const auto in = rms (block);
         inputSquares += in * in;
@@ -73,7 +82,83 @@ bool runSignal (LoadedPlugin& plugin, const juce::String& title)
     return true;
 }
 
-int run (Format format, const juce::File& file)
+/** Plays the tone with bursts through the plug-in on its own thread, at about real-time
+    pace, as a host's audio thread would while its editor is open. */
+class SignalThread : public juce::Thread
+{
+public:
+    explicit SignalThread (LoadedPlugin& p) : juce::Thread ("zorvhost audio"), plugin (p) {}
+    ~SignalThread() override { stopThread (2000); }
+
+    void run() override
+    {
+        constexpr double sampleRate = 48000.0;
+        constexpr int blockSize = 512;
+        juce::AudioBuffer<float> block (2, blockSize);
+        juce::int64 position = 0;
+        auto next = juce::Time::getMillisecondCounterHiRes();
+
+        while (! threadShouldExit())
+        {
+            fillToneWithBursts (block, position, sampleRate);
+            position += blockSize;
+
+            plugin.process (block, nullptr);
+
+            next += 1000.0 * blockSize / sampleRate;
+            const auto wait = next - juce::Time::getMillisecondCounterHiRes();
+            if (wait > 0)
+                juce::Thread::sleep ((int) wait);
+        }
+    }
+
+private:
+    LoadedPlugin& plugin;
+};
+
+bool saveEditorPicture (LoadedPlugin& plugin, const juce::File& png)
+{
+    if (! plugin.hasEditor())
+    {
+        std::cerr << "The plug-in offers no editor to this host" << std::endl;
+        return false;
+    }
+
+    if (! plugin.prepare (48000.0, 512, 2))
+    {
+        std::cerr << "The plug-in refused a stereo layout" << std::endl;
+        return false;
+    }
+
+    juce::String error;
+    juce::Image picture;
+    {
+        SignalThread audio (plugin);
+        audio.startThread();
+        picture = plugin.takeEditorPicture (1500, error);
+    }
+
+    if (! picture.isValid())
+    {
+        std::cerr << "No editor picture: " << error << std::endl;
+        return false;
+    }
+
+    png.deleteFile();
+    png.getParentDirectory().createDirectory();
+    juce::FileOutputStream out (png);
+    if (! out.openedOk() || ! juce::PNGImageFormat().writeImageToStream (picture, out))
+    {
+        std::cerr << "Could not write " << png.getFullPathName() << std::endl;
+        return false;
+    }
+
+    print ("  Editor picture (" + juce::String (picture.getWidth()) + " x " + juce::String (picture.getHeight())
+           + "): " + png.getFullPathName());
+    return true;
+}
+
+int run (Format format, const juce::File& file, const juce::File& editorPicture)
 {
     juce::String error;
     auto plugin = load (format, file, error);
@@ -109,6 +194,10 @@ int run (Format format, const juce::File& file)
 
     const auto state = plugin->getState();
     print ("  State blob: " + juce::String ((int) state.getSize()) + " bytes");
+
+    if (editorPicture != juce::File() && ! saveEditorPicture (*plugin, editorPicture))
+        return 1;
+
     return 0;
 }
 } // namespace
@@ -130,11 +219,19 @@ int main (int argc, char** argv)
         args.removeRange (formatIndex, 2);
     }
 
+    juce::File editorPicture;
+    const auto pictureIndex = args.indexOf ("--editor-picture");
+    if (pictureIndex >= 0 && pictureIndex + 1 < args.size())
+    {
+        editorPicture = juce::File::getCurrentWorkingDirectory().getChildFile (args[pictureIndex + 1]);
+        args.removeRange (pictureIndex, 2);
+    }
+
     if (args.size() != 1)
     {
-        std::cerr << "usage: zorvhost [--format vst3|vst|aax] <plug-in path>" << std::endl;
+        std::cerr << "usage: zorvhost [--format vst3|vst|aax] [--editor-picture <png>] <plug-in path>" << std::endl;
         return 2;
     }
 
-    return run (format, juce::File::getCurrentWorkingDirectory().getChildFile (args[0]));
+    return run (format, juce::File::getCurrentWorkingDirectory().getChildFile (args[0]), editorPicture);
 }

@@ -1,5 +1,6 @@
 #include "tests/host/PluginHost.h"
 #include "platform/aax/ZorvAax.h"
+#include "tests/host/ScreenGrab.h"
 
 #include <dlfcn.h>
 
@@ -214,6 +215,44 @@ public:
         return true;
     }
 
+    bool hasEditor() const override { return instance->hasEditor(); }
+
+    juce::Image takeEditorPicture (int milliseconds, juce::String& error) override
+    {
+        if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        {
+            error = "There is no display to open the editor on";
+            return {};
+        }
+
+        std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
+        if (editor == nullptr)
+        {
+            error = "The plug-in created no editor";
+            return {};
+        }
+
+        juce::Image picture;
+        {
+            juce::DocumentWindow window (getName(), juce::Colours::black, 0);
+            window.setUsingNativeTitleBar (true);
+            window.setContentNonOwned (editor.get(), true);
+            window.setTopLeftPosition (60, 60);
+            window.setVisible (true);
+            window.toFront (true);
+
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+
+            picture = grabScreenArea (editor->getScreenBounds());
+            window.clearContentComponent();
+        }
+
+        editor.reset();
+        if (! picture.isValid())
+            error = "Could not read the editor's pixels from the display";
+        return picture;
+    }
+
 private:
     std::unique_ptr<juce::AudioPluginInstance> instance;
     Format format;
@@ -384,6 +423,16 @@ public:
 
     juce::StringArray getProgramNames() override { return {}; }
     bool setProgram (int) override { return false; }
+
+    // The stand-in's ACF function table has no editor entry: a host of it cannot reach
+    // the processor's editor.
+    bool hasEditor() const override { return false; }
+
+    juce::Image takeEditorPicture (int, juce::String& error) override
+    {
+        error = "The AAX stand-in offers no editor through its entry points";
+        return {};
+    }
 
 private:
     static juce::String fourCC (uint32_t code)

@@ -71,6 +71,15 @@ public:
     /** Host programs; the AAX stand-in offers none. */
     virtual juce::StringArray getProgramNames() = 0;
     virtual bool setProgram (int index) = 0;
+
+    /** Whether the plug-in offers an editor to this host. */
+    virtual bool hasEditor() const = 0;
+
+    /** Opens the plug-in's editor in a window on the display, runs the message loop for
+        `milliseconds`, then takes a picture of the editor as it shows on the screen and
+        closes it. Needs a display with a window manager; on failure returns an invalid
+        image and sets `error`. */
+    virtual juce::Image takeEditorPicture (int milliseconds, juce::String& error) = 0;
 };
 
 /** Sets a Zorv parameter, found by its name, to a plain (unnormalised) value; false

@@ -1,5 +1,7 @@
 // Test entry point: every test executable runs with a temporary HOME and private
 // application-data folders, and with JUCE's message manager set up.
+#include "tests/support/XErrorHandling.h"
+
 #include <gtest/gtest.h>
 
 #include <juce_events/juce_events.h>
@@ -26,6 +28,7 @@ int main (int argc, char** argv)
     int result = 0;
     {
         juce::ScopedJuceInitialiser_GUI juce;
+        zorv::test::tolerateVanishedWindows();
         ::testing::InitGoogleTest (&argc, argv);
         result = RUN_ALL_TESTS();
     }

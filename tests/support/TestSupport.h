@@ -21,10 +21,6 @@ private:
     JUCE_DECLARE_NON_COPYABLE (ScopedTempFolder)
 };
 
-/** The name of the lock that tests moving the display's pointer or focus hold, so that
-    only one such test runs at a time across the test processes. */
-inline constexpr const char* displayLockName = "zorv-tests-display";
-
 /** Where CMake put its build outputs (the deliverables live below it). */
 juce::File getBuildDir();
 

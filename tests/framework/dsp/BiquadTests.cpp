@@ -1,8 +1,11 @@
 #include "framework/dsp/BiquadCascade.h"
+#include "framework/dsp/BiquadRuns.h"
 
 #include <gtest/gtest.h>
 
 #include <complex>
+#include <cstring>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -414,4 +417,147 @@ TEST (BiquadCascade, SettersEqualSectionBySectionRecalculation)
             }
         }
     }
+}
+
+TEST (BiquadCascade, RunsOfValuesMatchTheSetters)
+{
+    // Frequencies, Qs and the gains of peak and shelves are designed in vectors: within a few
+    // units in the last place of the setter's coefficients. Anything in bandwidth mode, and
+    // gains that a type does not use or that lie beyond +-40 dB, give the setter's bits.
+    std::mt19937 random (11);
+    std::uniform_real_distribution<double> frequencies (20.0, 30000.0), qs (0.1, 15.0), gains (-18.0, 18.0);
+
+    for (const auto sampleRate : { 22050.0, 44100.0, 48000.0, 96000.0, 192000.0 })
+        for (int type = 0; type <= BiquadType::highShelf; ++type)
+            for (const auto setting : { BiquadCascade::Setting::frequency, BiquadCascade::Setting::q, BiquadCascade::Setting::gain })
+                for (const auto useBandwidth : { false, true })
+                {
+                    BiquadCascade cascade;
+                    cascade.prepare (sampleRate, type, 1000.0, 2.5, 6.0, useBandwidth);
+
+                    const auto n = BiquadCascade::maxValues - type;  // odd and even lengths
+                    std::vector<double> values ((size_t) n);
+                    for (auto& v : values)
+                        v = setting == BiquadCascade::Setting::frequency ? frequencies (random)
+                          : setting == BiquadCascade::Setting::q ? qs (random) : gains (random);
+                    values[0] = setting == BiquadCascade::Setting::frequency ? 20.0 : values[0];
+                    if (setting == BiquadCascade::Setting::q)
+                    {
+                        values[1] = 0.5;  // where the split changes formula
+                        values[2] = 0.49999999;
+                        values[3] = 15.0;
+                    }
+                    if (setting == BiquadCascade::Setting::gain)
+                    {
+                        values[1] = 18.0;
+                        values[2] = -18.0;
+                        values[3] = 0.0;
+                    }
+
+                    const auto outOfRange = setting == BiquadCascade::Setting::gain && type % 2 == 0;
+                    if (outOfRange)
+                        values[(size_t) n / 2] = 45.0;
+
+                    BiquadCascade::CoefficientRun run0, run1;
+                    cascade.coefficientsForValues (setting, values.data(), n, run0, run1);
+
+                    const auto exact = useBandwidth || (setting == BiquadCascade::Setting::gain
+                                                        && (! BiquadSection::usesGain (type) || outOfRange));
+                    for (int i = 0; i < n; ++i)
+                    {
+                        auto expected = cascade;
+                        switch (setting)
+                        {
+                            case BiquadCascade::Setting::frequency: expected.setFrequency (values[(size_t) i]); break;
+                            case BiquadCascade::Setting::q:         expected.setQ (values[(size_t) i]); break;
+                            case BiquadCascade::Setting::gain:      expected.setGain (values[(size_t) i]); break;
+                        }
+
+                        for (int k = 0; k < (cascade.isCascadeType() ? 2 : 1); ++k)
+                        {
+                            const auto got = (k == 0 ? run0 : run1)[i];
+                            const auto want = expected.sections[(size_t) k].getCoefficients();
+                            const double pairs[][2] = { { got.b0, want.b0 }, { got.b1, want.b1 }, { got.b2, want.b2 },
+                                                        { got.a1, want.a1 }, { got.a2, want.a2 } };
+                            for (const auto& [a, b] : pairs)
+                            {
+                                if (exact)
+                                    ASSERT_EQ (a, b) << "type " << type << ", value " << values[(size_t) i] << " at " << sampleRate;
+                                else
+                                    ASSERT_NEAR (a, b, 1.0e-14 * std::max (1.0, std::abs (b)))
+                                        << "type " << type << ", value " << values[(size_t) i] << " at " << sampleRate;
+                            }
+                        }
+                    }
+                }
+}
+
+TEST (BiquadRuns, StereoLanesGiveTheBitsOfTwoSeparateCascades)
+{
+    // Left and right in the lanes of one vector, against each channel on its own; a NaN
+    // or infinity in one channel clears only that channel's histories.
+    const auto nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+
+    for (const auto type : { BiquadType::peak, BiquadType::lowPass, BiquadType::highShelf, BiquadType::notch })
+        for (const auto swept : { false, true })
+        {
+            BiquadCascade left, right;
+            left.prepare (48000.0, type, 3000.0, 2.0, 6.0, false);
+            right = left;
+            auto soloLeft = left, soloRight = right;
+
+            std::mt19937 random ((unsigned) type);
+            std::normal_distribution<float> signal (0.0f, 0.3f);
+            std::uniform_real_distribution<double> frequencies (40.0, 20000.0);
+
+            for (int run = 0; run < 20; ++run)
+            {
+                const auto n = 1 + run * 3;
+                std::vector<float> l ((size_t) n), r ((size_t) n);
+                for (int i = 0; i < n; ++i)
+                {
+                    l[(size_t) i] = signal (random);
+                    r[(size_t) i] = signal (random);
+                }
+                if (run == 7) l[2] = nan;
+                if (run == 11) r[0] = inf;
+                if (run == 13) { l[5] = -inf; r[5] = nan; }
+
+                auto expectedL = l, expectedR = r;
+                const auto gain = 0.7f;
+
+                if (swept)
+                {
+                    std::vector<double> values ((size_t) n);
+                    for (auto& v : values)
+                        v = frequencies (random);
+                    BiquadCascade::CoefficientRun c0, c1;
+                    left.coefficientsForValues (BiquadCascade::Setting::frequency, values.data(), n, c0, c1);
+                    tarsik::BiquadRuns::processStereo (left, right, c0, c1, l.data(), r.data(), n, gain);
+                    tarsik::BiquadRuns::process (soloLeft, c0, c1, expectedL.data(), n, gain);
+                    tarsik::BiquadRuns::process (soloRight, c0, c1, expectedR.data(), n, gain);
+                }
+                else
+                {
+                    const tarsik::FixedCoefficients c0 { left.sections[0].getCoefficients() }, c1 { left.sections[1].getCoefficients() };
+                    tarsik::BiquadRuns::processStereo (left, right, c0, c1, l.data(), r.data(), n, gain);
+                    for (int i = 0; i < n; ++i)
+                    {
+                        expectedL[(size_t) i] = (float) soloLeft.processSample ((double) expectedL[(size_t) i]) * gain;
+                        expectedR[(size_t) i] = (float) soloRight.processSample ((double) expectedR[(size_t) i]) * gain;
+                    }
+                }
+
+                ASSERT_EQ (std::memcmp (l.data(), expectedL.data(), sizeof (float) * (size_t) n), 0) << "run " << run;
+                ASSERT_EQ (std::memcmp (r.data(), expectedR.data(), sizeof (float) * (size_t) n), 0) << "run " << run;
+
+                for (size_t k = 0; k < 2; ++k)
+                {
+                    EXPECT_TRUE (tarsik::sameBits (left.sections[k].y1, soloLeft.sections[k].y1));
+                    EXPECT_TRUE (tarsik::sameBits (left.sections[k].x2, soloLeft.sections[k].x2));
+                    EXPECT_TRUE (tarsik::sameBits (right.sections[k].y2, soloRight.sections[k].y2));
+                    EXPECT_TRUE (tarsik::sameBits (right.sections[k].x1, soloRight.sections[k].x1));
+                }
+            }
+        }
 }

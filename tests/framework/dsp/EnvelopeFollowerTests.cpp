@@ -1,10 +1,13 @@
 #include "framework/dsp/EnvelopeFollower.h"
+#include "framework/dsp/BiquadSection.h"
 
 #include <gtest/gtest.h>
 
 #include <deque>
 #include <limits>
 #include <numeric>
+#include <random>
+#include <vector>
 
 using tarsik::EnvelopeFollower;
 
@@ -186,13 +189,63 @@ TEST (EnvelopeFollower, NonFiniteSamplesCountAsSilence)
                 ASSERT_EQ (hit.process (0.25), clean.process (0.25));
         }
 
-    // Not the loudest sample either: an envelope at rest stays at rest, clamp or not.
+    // Not the loudest sample either: an envelope at rest stays at rest, clamp or not,
+    // sample by sample and in runs.
     for (const auto clamp : { true, false })
     {
-        EnvelopeFollower follower;
-        follower.setClampInput (clamp);
-        follower.prepare (44100.0f, 0.0, 0.0, 0.0, EnvelopeFollower::peak);
+        EnvelopeFollower follower, inRuns;
+        for (auto* f : { &follower, &inRuns })
+        {
+            f->setClampInput (clamp);
+            f->prepare (44100.0f, 0.0, 0.0, 0.0, EnvelopeFollower::peak);
+        }
         EXPECT_EQ (follower.process (inf), 0.0);
         EXPECT_EQ (follower.process (2.0), clamp ? 1.001 : 2.0);
+
+        double run[] = { inf, 2.0, -inf, nan };
+        inRuns.processRun (run, 4);
+        EXPECT_EQ (run[0], 0.0);
+        EXPECT_EQ (run[1], clamp ? 1.001 : 2.0);
+    }
+}
+
+TEST (EnvelopeFollower, RunsGiveTheBitsOfSampleBySample)
+{
+    struct Case { int mode; double attack, release, hold; bool clamp; };
+    const Case cases[] = {
+        { EnvelopeFollower::peak, 10.0, 100.0, 0.0, true },  { EnvelopeFollower::peak, 0.0, 100.0, 0.0, true },
+        { EnvelopeFollower::peak, 10.0, 0.0, 0.0, false },   { EnvelopeFollower::peak, 0.0, 0.0, 0.0, true },
+        { EnvelopeFollower::peak, 5.0, 50.0, 3.0, true },    { EnvelopeFollower::rms, 1.0, 20.0, 0.0, true },
+        { EnvelopeFollower::mean, 1.0, 20.0, 2.0, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        EnvelopeFollower run, single;
+        for (auto* f : { &run, &single })
+        {
+            f->setClampInput (c.clamp);
+            f->prepare (48000.0f, c.attack, c.release, c.hold, c.mode);
+        }
+
+        std::mt19937 random (3);
+        std::normal_distribution<double> signal (0.0, 0.6);
+        for (int block = 0; block < 40; ++block)
+        {
+            std::vector<double> samples ((size_t) (1 + block * 7));
+            for (auto& s : samples)
+                s = signal (random) * (block % 5 == 0 ? 0.01 : 1.0);
+            if (block == 9) samples[3] = std::numeric_limits<double>::quiet_NaN();
+            if (block == 12) samples[0] = std::numeric_limits<double>::infinity();
+
+            auto expected = samples;
+            for (auto& s : expected)
+                s = single.process (s);
+            run.processRun (samples.data(), (int) samples.size());
+
+            for (size_t i = 0; i < samples.size(); ++i)
+                ASSERT_TRUE (tarsik::sameBits (samples[i], expected[i])) << "mode " << c.mode << ", block " << block << ", sample " << i;
+            ASSERT_EQ (run.getIsHolding(), single.getIsHolding());
+        }
     }
 }

@@ -117,7 +117,7 @@ struct EditorWindow : ShellFixture
 
     void TearDown() override { displayLock.exit(); }
 
-    juce::InterProcessLock displayLock { zorv::test::getDisplayLockName() };
+    juce::InterProcessLock displayLock { getDisplayLockName() };
 
     juce::String currentPresetName() { return processor->getPresetManager().getCurrentPreset().name; }
 };

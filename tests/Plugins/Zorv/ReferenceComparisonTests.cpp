@@ -1,12 +1,17 @@
-// The signal path computes coefficients only when their inputs change and shares them
-// between the left and right filters. These tests run the same material through a
-// plain per-sample implementation (every setting applied and every section recalculated
-// on every sample) and require the same bits.
+// The signal path computes coefficients only when their inputs change, shares them
+// between the left and right filters and designs runs of swept frequencies in vectors.
+// These tests run the same material through a plain per-sample implementation (every
+// setting applied and every section recalculated on every sample, with the library's
+// sine and cosine) and require every output sample within 1e-6 of it (about -120 dBFS),
+// and the same bits for as long as no setting has been swept (the envelope, the detector,
+// the routing and the filtering of fixed settings are exact; only the design of swept
+// coefficients differs in the last places).
 #include "SignalPathTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 
 using namespace zorv::test;
 
@@ -213,8 +218,10 @@ struct Equaliser
         }
     }
 
-    void process (DynamicEqAudioProcessor& p, float* l, float* r, const float* sc, int n)
+    /** Returns true when the block swept a setting of the left and right filters. */
+    bool process (DynamicEqAudioProcessor& p, float* l, float* r, const float* sc, int n)
     {
+        auto swept = false;
         const auto fraction = rawParameter (p, ParameterIds::modminimum) / 100.0f;
         const auto inverse = juce::roundToInt (rawParameter (p, ParameterIds::inverse)) != 0;
         const auto out = juce::Decibels::decibelsToGain (rawParameter (p, ParameterIds::output));
@@ -254,6 +261,7 @@ struct Equaliser
                 const auto v = fraction == 1.0f ? base.design.frequency : (double) juce::jlimit (20.0f, 20000.0f, m + (b - m) * env);
                 left.setFrequency (v);
                 right.setFrequency (v);
+                swept = swept || fraction != 1.0f;
             }
             else if (destination == 1)
             {
@@ -262,6 +270,7 @@ struct Equaliser
                 const auto v = fraction == 1.0f ? base.design.q : (double) juce::jlimit (0.1f, 15.0f, m + (b - m) * env);
                 left.setQ (v);
                 right.setQ (v);
+                swept = swept || fraction != 1.0f;
             }
             else if (destination == 2)
             {
@@ -273,6 +282,7 @@ struct Equaliser
                 const auto applied = fraction == 1.0f ? base.design.gainDb : (double) v;
                 left.setGain (applied);
                 right.setGain (applied);
+                swept = swept || fraction != 1.0f;
             }
 
             if (r == nullptr || midSide < 0 || midSide > 4)
@@ -303,6 +313,8 @@ struct Equaliser
                 r[i] = mid - side;
             }
         }
+
+        return swept;
     }
 };
 } // namespace plain
@@ -314,24 +326,75 @@ struct Scenario
     bool sidechainBus = true;
     std::vector<std::pair<const char*, float>> parameters;
     std::vector<std::pair<const char*, float>> laterChanges; // one per block, from the third block on
+    int blockSize = 0;          // 0: random sizes from 1 to 1100
+    bool nonFiniteBurst = false; // NaN and infinities in every channel at a few places
+    int numSamples = 12000;
 };
 
-void expectSameSection (const tarsik::BiquadSection& a, const plain::Section& b)
+/** Largest difference from the reference seen so far, kept in each test's record. */
+double worstDifference = 0.0;
+
+void recordLargestDifference()
 {
+    ::testing::Test::RecordProperty ("largestDifference", juce::String (worstDifference, 3, true).toStdString());
+}
+
+constexpr double tolerance = 1.0e-6;
+
+::testing::AssertionResult withinTolerance (const float* actual, const float* expected, int n)
+{
+    for (int i = 0; i < n; ++i)
+    {
+        const auto a = actual[i], b = expected[i];
+
+        if (! std::isfinite (a) || ! std::isfinite (b))
+        {
+            // A non-finite input passes the filters as it is, in both.
+            if (std::isnan (a) == std::isnan (b) && (std::isnan (a) || a == b))
+                continue;
+            return ::testing::AssertionFailure() << "sample " << i << ": " << a << " where the reference has " << b;
+        }
+
+        const auto difference = std::abs ((double) a - (double) b);
+        worstDifference = std::max (worstDifference, difference);
+        if (difference > tolerance)
+            return ::testing::AssertionFailure() << "sample " << i << ": " << a << " differs from the reference's "
+                                                 << b << " by " << difference;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+void expectSameSection (const tarsik::BiquadSection& a, const plain::Section& b, bool exact)
+{
+    // The settings and the coefficients they give are set through the same setters at the
+    // end of each run; the histories carry the filtered signal and so its small differences.
     EXPECT_EQ (a.b0, b.b0); EXPECT_EQ (a.b1, b.b1); EXPECT_EQ (a.b2, b.b2);
     EXPECT_EQ (a.a1, b.a1); EXPECT_EQ (a.a2, b.a2);
-    EXPECT_EQ (a.x1, b.x1); EXPECT_EQ (a.y1, b.y1); EXPECT_EQ (a.x2, b.x2); EXPECT_EQ (a.y2, b.y2);
+    const auto historyTolerance = exact ? 0.0 : tolerance;
+    EXPECT_NEAR (a.x1, b.x1, historyTolerance); EXPECT_NEAR (a.y1, b.y1, historyTolerance);
+    EXPECT_NEAR (a.x2, b.x2, historyTolerance); EXPECT_NEAR (a.y2, b.y2, historyTolerance);
     EXPECT_EQ (a.getType(), b.type);
     EXPECT_EQ (a.getFrequency(), b.frequency);
     EXPECT_EQ (a.getQ(), b.q);
     EXPECT_EQ (a.getGain(), b.gainDb);
 }
 
-void expectSameCascade (const tarsik::BiquadCascade& a, const plain::Cascade& b)
+void expectSameCascade (const tarsik::BiquadCascade& a, const plain::Cascade& b, bool exact)
 {
-    expectSameSection (a.design, b.design);
-    expectSameSection (a.sections[0], b.sections[0]);
-    expectSameSection (a.sections[1], b.sections[1]);
+    expectSameSection (a.design, b.design, exact);
+    expectSameSection (a.sections[0], b.sections[0], exact);
+    expectSameSection (a.sections[1], b.sections[1], exact);
+}
+
+void addNonFiniteBurst (juce::AudioBuffer<float>& signal)
+{
+    const auto nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const std::pair<int, float> bursts[] = { { 3000, nan }, { 3001, nan }, { 5000, inf }, { 7000, -inf }, { 7003, nan } };
+
+    for (const auto& [position, value] : bursts)
+        if (position < signal.getNumSamples())
+            for (int ch = 0; ch < signal.getNumChannels(); ++ch)
+                signal.setSample (ch, position, value);
 }
 
 void runScenario (const Scenario& s, unsigned seed)
@@ -358,18 +421,21 @@ void runScenario (const Scenario& s, unsigned seed)
     ref.midSide = juce::roundToInt (raw (ParameterIds::midside));
 
     const auto totalChannels = s.channels + (s.sidechainBus ? 1 : 0);
-    juce::AudioBuffer<float> signal (totalChannels, 12000);
+    juce::AudioBuffer<float> signal (totalChannels, s.numSamples);
     fillMusicLike (signal, s.sampleRate, seed);
+    if (s.nonFiniteBurst)
+        addNonFiniteBurst (signal);
     juce::AudioBuffer<float> expected (signal);
 
     std::mt19937 random (seed);
     std::uniform_int_distribution<int> blockSizes (1, 1100);
     juce::MidiBuffer midi;
     size_t change = 0;
+    auto exact = true; // until a setting is swept
 
     for (int start = 0, block = 0; start < signal.getNumSamples(); ++block)
     {
-        const auto n = std::min (blockSizes (random), signal.getNumSamples() - start);
+        const auto n = std::min (s.blockSize > 0 ? s.blockSize : blockSizes (random), signal.getNumSamples() - start);
 
         if (block >= 2 && change < s.laterChanges.size())
         {
@@ -384,23 +450,31 @@ void runScenario (const Scenario& s, unsigned seed)
         auto* l = expected.getWritePointer (0, start);
         auto* r = s.channels > 1 ? expected.getWritePointer (1, start) : nullptr;
         const auto* sc = s.sidechainBus ? expected.getReadPointer (s.channels, start) : nullptr;
-        ref.process (*p, l, r, sc, n);
+        exact = ! ref.process (*p, l, r, sc, n) && exact;
 
         for (int ch = 0; ch < s.channels; ++ch)
-            ASSERT_EQ (std::memcmp (signal.getReadPointer (ch, start), expected.getReadPointer (ch, start), sizeof (float) * (size_t) n), 0)
+        {
+            ASSERT_TRUE (withinTolerance (signal.getReadPointer (ch, start), expected.getReadPointer (ch, start), n))
                 << "channel " << ch << ", block " << block << " at " << start;
+
+            if (exact)
+            {
+                ASSERT_EQ (std::memcmp (signal.getReadPointer (ch, start), expected.getReadPointer (ch, start), sizeof (float) * (size_t) n), 0)
+                    << "channel " << ch << ", block " << block << " at " << start << " differs before any sweep";
+            }
+        }
         start += n;
     }
 
     tarsik::BiquadCascade base, left, modulator;
     p->copyFilterCascades (base, left, modulator);
-    expectSameCascade (base, ref.base);
-    expectSameCascade (left, ref.left);
-    expectSameCascade (modulator, ref.modulator);
+    expectSameCascade (base, ref.base, true);
+    expectSameCascade (left, ref.left, exact);
+    expectSameCascade (modulator, ref.modulator, true);
 }
 } // namespace
 
-TEST (SignalPathBitIdentity, EveryDestinationTypeAndRouting)
+TEST (SignalPathAgainstReference, EveryDestinationTypeAndRoutingWithinAMillionth)
 {
     unsigned seed = 1;
     for (int typeChoice = 0; typeChoice < 7; ++typeChoice)
@@ -435,9 +509,10 @@ TEST (SignalPathBitIdentity, EveryDestinationTypeAndRouting)
                 };
                 runScenario (s, seed++);
             }
+    recordLargestDifference();
 }
 
-TEST (SignalPathBitIdentity, LayoutsSidechainPreviewAndParameterChanges)
+TEST (SignalPathAgainstReference, LayoutsSidechainPreviewAndParameterChangesWithinAMillionth)
 {
     const Scenario scenarios[] = {
         { 48000.0, 1, true, { { ParameterIds::moddestination, 0.0f } }, { { ParameterIds::type, 6.0f } } },
@@ -459,4 +534,39 @@ TEST (SignalPathBitIdentity, LayoutsSidechainPreviewAndParameterChanges)
         SCOPED_TRACE (testing::Message() << "scenario " << seed - 100);
         runScenario (s, seed++);
     }
+    recordLargestDifference();
+}
+
+TEST (SignalPathAgainstReference, RatesBlockSizesNyquistAndNonFiniteInputWithinAMillionth)
+{
+    // Swept frequencies up to 20 kHz, where the rates up to 40.8 kHz clamp the design at
+    // 0.49 of the rate; fourth-order types at a high Q; bursts of NaN and infinities.
+    const std::vector<std::pair<const char*, float>> settings[] = {
+        { { ParameterIds::type, 3.0f }, { ParameterIds::frequency, 20000.0f }, { ParameterIds::q, 4.0f },
+          { ParameterIds::gain, 12.0f }, { ParameterIds::modminimum, 5.0f }, { ParameterIds::attack, 1.0f } },
+        { { ParameterIds::type, 6.0f }, { ParameterIds::frequency, 16000.0f }, { ParameterIds::q, 15.0f },
+          { ParameterIds::modminimum, 0.0f }, { ParameterIds::inverse, 1.0f }, { ParameterIds::modeq, 1.0f } },
+        { { ParameterIds::type, 5.0f }, { ParameterIds::frequency, 9000.0f }, { ParameterIds::gain, -18.0f },
+          { ParameterIds::midside, 0.0f }, { ParameterIds::sidechain, 1.0f }, { ParameterIds::modmakeupgain, 12.0f } },
+        { { ParameterIds::type, 4.0f }, { ParameterIds::frequency, 25.0f }, { ParameterIds::q, 0.1f },
+          { ParameterIds::modminimum, 50.0f }, { ParameterIds::midside, 3.0f } },
+    };
+
+    unsigned seed = 300;
+    for (const auto sampleRate : { 22050.0, 32000.0, 44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0 })
+        for (const auto blockSize : { 1, 17, 512, 4096 })
+            for (size_t k = 0; k < std::size (settings); ++k)
+                for (const auto nonFinite : { false, true })
+                {
+                    SCOPED_TRACE (testing::Message() << sampleRate << " Hz, blocks of " << blockSize << ", settings "
+                                                     << k << (nonFinite ? ", non-finite bursts" : ""));
+                    Scenario s;
+                    s.sampleRate = sampleRate;
+                    s.parameters = settings[k];
+                    s.blockSize = blockSize;
+                    s.nonFiniteBurst = nonFinite;
+                    s.numSamples = blockSize == 4096 ? 16384 : 9000;
+                    runScenario (s, seed++);
+                }
+    recordLargestDifference();
 }

@@ -1,0 +1,79 @@
+#include "framework/standalone/TarsikStandaloneApp.h"
+
+#include "framework/processor/ProductInfo.h"
+
+namespace tarsik
+{
+TarsikStandaloneApp::TarsikStandaloneApp()
+{
+    juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_Standalone;
+
+    juce::PropertiesFile::Options options;
+    options.applicationName = ProductInfo::name;
+    options.filenameSuffix = ".settings";
+    options.folderName = "";
+    options.osxLibrarySubFolder = "Application Support";
+    appProperties.setStorageParameters (options);
+}
+
+TarsikStandaloneApp::~TarsikStandaloneApp()
+{
+    mainWindow = nullptr;
+}
+
+const juce::String TarsikStandaloneApp::getApplicationName()
+{
+    return ProductInfo::name;
+}
+
+const juce::String TarsikStandaloneApp::getApplicationVersion()
+{
+    return ProductInfo::version;
+}
+
+StandaloneWindow* TarsikStandaloneApp::createMainWindow()
+{
+    auto* settings = appProperties.getUserSettings();
+    const auto background = juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId);
+
+    return new StandaloneWindow (getApplicationName(), background, settings, {}, {});
+}
+
+void TarsikStandaloneApp::initialise (const juce::String&)
+{
+    mainWindow.reset (createMainWindow());
+    mainWindow->setVisible (true);
+}
+
+void TarsikStandaloneApp::shutdown()
+{
+    mainWindow = nullptr;
+    appProperties.saveIfNeeded();
+}
+
+void TarsikStandaloneApp::systemRequestedQuit()
+{
+    if (mainWindow != nullptr)
+        if (auto* holder = mainWindow->getHolder())
+            holder->storePluginState();
+
+    if (juce::ModalComponentManager::getInstance()->cancelAllModalComponents())
+    {
+        // The dismissed components go first; ask again once they are gone.
+        juce::Timer::callAfterDelay (100, []
+        {
+            if (auto* app = juce::JUCEApplicationBase::getInstance())
+                app->systemRequestedQuit();
+        });
+        return;
+    }
+
+    if (auto& quit = standaloneQuitAction())
+        quit();
+}
+
+juce::JUCEApplicationBase* createStandaloneApplication()
+{
+    return new TarsikStandaloneApp();
+}
+} // namespace tarsik

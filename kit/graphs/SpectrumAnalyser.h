@@ -1,0 +1,80 @@
+#pragma once
+
+#include "framework/dsp/AnalyserFifo.h"
+#include "kit/graphs/LogGraphBase.h"
+
+#include <vector>
+
+namespace tovi
+{
+/** The magnitude spectrum of an analyser buffer as a filled live curve and a peak-hold
+    line. Repaints itself every 33 ms unless its owner stops the timer; a click clears the
+    peak hold.
+*/
+class SpectrumAnalyser : public LogGraphBase,
+                         public juce::Timer
+{
+public:
+    enum DrawFlags
+    {
+        background      = 0x1,
+        gridLines       = 0x4,
+        frequencyLabels = 0x8,
+        decibelLabels   = 0x10,
+        spectrumFill    = 0x20,
+        peakLine        = 0x40
+    };
+
+    static constexpr int numBins = tarsik::AnalyserFifo::fftSize;
+
+    explicit SpectrumAnalyser (tarsik::AnalyserFifo* analyser);
+    ~SpectrumAnalyser() override;
+
+    void paint (juce::Graphics&) override;
+    void mouseDown (const juce::MouseEvent&) override;
+    void timerCallback() override;
+
+    /** Drawn last in paint, for subclasses. */
+    virtual void paintOverlay (juce::Graphics&) {}
+
+    void resetPeakHold();
+
+    /** The live curve and the peak line alone. */
+    void drawSpectrum (juce::Graphics&);
+
+    /** One curve point for a frequency and a linear magnitude; (0, 0) without a graph area. */
+    juce::Point<float> pointFor (float frequency, double magnitude) const;
+
+    /** True when the buffer holds other magnitudes (or another sample rate) than at the
+        last call, so that an owner can leave unchanged frames unpainted. */
+    bool hasNewData();
+
+    /** The two curves as last drawn. */
+    const juce::Path& getLivePath() const noexcept { return livePath; }
+    const juce::Path& getPeakPath() const noexcept { return peakPath; }
+
+    /** The decibels of a linear magnitude as the curves show them: -100 for silence. */
+    static float magnitudeToDecibels (float magnitude) noexcept;
+
+    float alpha = 0.5f;
+    tarsik::AnalyserFifo* analyser = nullptr;
+    juce::Array<float> peakHold;
+    int drawFlags = 0x7FFFFFFF;
+
+private:
+    float yForDecibels (float decibels) const noexcept;
+
+    /** The frequencies of each pixel column: lower edge, upper edge, centre. */
+    struct Column { double low, high, centre; };
+    void updateColumns();
+
+    std::vector<Column> columns;
+    int columnsWidth = -1, columnsMinFrequency = 0, columnsMaxFrequency = 0;
+    juce::Array<float> frame, checkedFrame, scratchFrame;
+    double checkedSampleRate = -1.0;
+    double lastSampleRate = 0.0;
+    juce::Path livePath, peakPath;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SpectrumAnalyser)
+};
+} // namespace tovi

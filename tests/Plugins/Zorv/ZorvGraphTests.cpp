@@ -1,0 +1,136 @@
+#include "tests/Plugins/Zorv/EditorTestSupport.h"
+#include "tests/kit/graphs/GraphTestSupport.h"
+
+#include "framework/dsp/BiquadSection.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using namespace zorv::test;
+using tarsik::BiquadType;
+
+struct CurveCase
+{
+    const char* name;
+    int type;
+    double frequency, q, gain;
+    double at;          // where the curve is read
+    double decibels;    // what the filter gives there (written out from the filter's definition)
+    double tolerance;   // in dB
+};
+
+void PrintTo (const CurveCase& c, std::ostream* os) { *os << c.name; }
+
+struct CurveAtWidth : ControlsFixture, ::testing::WithParamInterface<std::tuple<CurveCase, int>> {};
+
+TEST_P (CurveAtWidth, CurveYMatchesTheMapping)
+{
+    const auto& [c, width] = GetParam();
+    tarsik::AnalyserFifo fifo;
+    ZorvGraph graph (&fifo);
+    graph.setBounds (0, 0, width, 192);
+
+    tarsik::BiquadCascade cascade;
+    cascade.prepare (48000.0, c.type, c.frequency, c.q, c.gain, false);
+
+    const auto points = pointsOf (graph.createCurvePath (cascade));
+    ASSERT_EQ ((int) points.size(), width - 60);
+
+    // The column whose frequency is nearest to the reading point.
+    const auto column = juce::roundToInt (graph.frequencyToX (c.at));
+    const auto& p = points[(size_t) column];
+    EXPECT_FLOAT_EQ (p.x, 30.0f + (float) column);
+
+    const auto columnFrequency = 17.0 * std::pow (10.0, column / ((width - 60) / std::log10 (22050.0 / 17.0)));
+    ASSERT_NEAR (columnFrequency / c.at, 1.0, 0.02);
+
+    // y of the expected decibels, from the axis: +18 dB on the top edge (10), -18 on the bottom (162).
+    const auto expectedY = 10.0 + (c.decibels + 18.0) * (-152.0) / 36.0 + 152.0;
+    EXPECT_NEAR (p.y, expectedY, c.tolerance * 152.0 / 36.0);
+}
+
+const CurveCase curves[] = {
+    // A peak gives its gain at its centre.
+    { "peak +12 dB at 1 kHz", BiquadType::peak, 1000.0, 1.0, 12.0, 1000.0, 12.0, 0.15 },
+    { "peak -6 dB at 300 Hz", BiquadType::peak, 300.0, 2.0, -6.0, 300.0, -6.0, 0.15 },
+    // A shelf gives its gain far past its corner and nothing far before it.
+    { "high shelf +9 dB, far above", BiquadType::highShelf, 500.0, 0.707, 9.0, 15000.0, 9.0, 0.2 },
+    { "high shelf +9 dB, far below", BiquadType::highShelf, 500.0, 0.707, 9.0, 30.0, 0.0, 0.2 },
+    { "low shelf -12 dB, far below", BiquadType::lowShelf, 2000.0, 0.707, -12.0, 40.0, -12.0, 0.2 },
+    // The fourth-order low pass: flat far below, -3 dB at its corner with a Q of 0.707 (two
+    // sections of Butterworth Qs), 24 dB per octave above.
+    { "low pass, far below", BiquadType::lowPass, 2000.0, 0.707, 0.0, 100.0, 0.0, 0.1 },
+    { "low pass, at the corner", BiquadType::lowPass, 2000.0, 0.707, 0.0, 2000.0, -3.01, 0.4 },
+    { "low pass, an octave up", BiquadType::lowPass, 1000.0, 0.707, 0.0, 2000.0, -24.1, 0.6 },
+};
+
+INSTANTIATE_TEST_SUITE_P (ZorvGraph, CurveAtWidth,
+                          ::testing::Combine (::testing::ValuesIn (curves), ::testing::Values (399, 400)),
+                          [] (const auto& testInfo)
+                          {
+                              return juce::String (std::get<0> (testInfo.param).name).retainCharacters (
+                                         "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789")
+                                         .toStdString()
+                                     + "_" + std::to_string (std::get<1> (testInfo.param));
+                          });
+
+TEST (ZorvGraph, BrokenFilterOrEmptyAreaDrawsNoInfiniteCoordinate)
+{
+    tarsik::AnalyserFifo fifo;
+    ZorvGraph graph (&fifo);
+    graph.setBounds (0, 0, 600, 192);
+
+    tarsik::BiquadCascade broken;
+    broken.prepare (48000.0, BiquadType::peak, 1000.0, 1.0, 6.0, false);
+    broken.sections[0].setCoefficients ({ 1e200, 0.0, 0.0, 0.0, 0.0 });
+    ASSERT_FALSE (std::isfinite (broken.getMagnitudeForFrequency (1000.0)));
+
+    EXPECT_TRUE (graph.createCurvePath (broken).isEmpty());
+
+    // A magnitude past the float range counts as infinite too.
+    broken.sections[0].setCoefficients ({ 1e100, 0.0, 0.0, 0.0, 0.0 });
+    ASSERT_TRUE (std::isfinite (broken.getMagnitudeForFrequency (1000.0)));
+    EXPECT_TRUE (graph.createCurvePath (broken).isEmpty());
+
+    graph.setBounds (0, 0, 60, 192); // zero-width area
+    EXPECT_TRUE (graph.createCurvePath (broken).isEmpty());
+}
+} // namespace
+
+namespace
+{
+using namespace zorv::test;
+
+TEST_F (ControlsFixture, ZorvGraphRedrawsItsBackgroundWhenEnablementOrColoursChange)
+{
+    tarsik::AnalyserFifo fifo;
+    ZorvGraph graph (&fifo);
+    graph.setBounds (0, 0, 600, 192);
+    graph.setColour (tovi::LogGraphBase::outlineColourId, juce::Colour (0xff0000ff));
+    graph.sendLookAndFeelChange();
+    EXPECT_TRUE (graph.isOpaque());
+
+    const juce::Point<int> onOutline { 300, 10 };
+    EXPECT_TRUE (pixelIs (paintComponent (graph), onOutline.x, onOutline.y, juce::Colour (0xff0000ff), 1));
+
+    graph.setEnabled (false);
+    EXPECT_TRUE (pixelIs (paintComponent (graph), onOutline.x, onOutline.y, juce::Colour (0xff0000b6), 1));
+
+    graph.setEnabled (true);
+    graph.setColour (tovi::LogGraphBase::outlineColourId, juce::Colour (0xff00ff00));
+    graph.sendLookAndFeelChange();
+    EXPECT_TRUE (pixelIs (paintComponent (graph), onOutline.x, onOutline.y, juce::Colour (0xff00ff00), 1));
+
+    // Drawn through a scale, the background is drawn at the device's pixels, not enlarged.
+    juce::Image big (juce::Image::ARGB, 1200, 384, true);
+    {
+        juce::Graphics g (big);
+        g.addTransform (juce::AffineTransform::scale (2.0f));
+        graph.paintEntireComponent (g, true);
+    }
+    EXPECT_TRUE (pixelIs (big, 600, 20, juce::Colour (0xff00ff00), 1));
+    EXPECT_TRUE (pixelIs (big, 600, 21, juce::Colour (0xff00ff00), 1));
+    EXPECT_FALSE (pixelIs (big, 600, 22, juce::Colour (0xff00ff00), 40));
+}
+} // namespace

@@ -1,0 +1,88 @@
+// Each deliverable's editor, opened in a window of the test host as a host would open it.
+#include "support/TestSupport.h"
+#include "tests/host/PluginHost.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using namespace zorv::host;
+
+/** The product's factory presets where an installed plug-in finds them, so that the
+    editor opens without the missing-presets toast over it. */
+void installFactoryPresets()
+{
+    const auto common = juce::File (juce::SystemStats::getEnvironmentVariable ("TARSIK_COMMON_APPDATA", {}));
+    const auto target = common.getChildFile ("Tarsik").getChildFile ("Zorv").getChildFile ("Presets");
+    if (target.isDirectory())
+        return;
+
+    const auto source = zorv::test::getSourceDir().getChildFile ("assets").getChildFile ("presets");
+    target.getParentDirectory().createDirectory();
+    source.copyDirectoryTo (target);
+}
+
+class HostedEditor : public ::testing::TestWithParam<Format> {};
+
+TEST_P (HostedEditor, OpensInAWindowAndShowsTheGraphAndPanels)
+{
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        GTEST_SKIP() << "needs a display";
+
+    // Windows move the display's one pointer and focus: one test process at a time.
+    juce::InterProcessLock displayLock (zorv::test::displayLockName);
+    ASSERT_TRUE (displayLock.enter (120000));
+
+    installFactoryPresets();
+    juce::String error;
+    auto plugin = load (GetParam(), deliverableInBuild (zorv::test::getBuildDir(), GetParam()), error);
+    ASSERT_NE (plugin, nullptr) << error;
+    ASSERT_TRUE (plugin->hasEditor());
+
+    ASSERT_TRUE (plugin->prepare (48000.0, 512, 2));
+    juce::AudioBuffer<float> block (2, 512);
+    for (int b = 0; b < 40; ++b)
+    {
+        for (int i = 0; i < 512; ++i)
+            for (int ch = 0; ch < 2; ++ch)
+                block.setSample (ch, i, 0.3f * (float) std::sin (0.13 * (b * 512 + i)));
+        ASSERT_TRUE (plugin->process (block, nullptr));
+    }
+
+    const auto picture = plugin->takeEditorPicture (800, error);
+    ASSERT_TRUE (picture.isValid()) << error;
+    EXPECT_EQ (picture.getWidth(), 600);
+    EXPECT_EQ (picture.getHeight(), 630);
+
+    const auto folder = zorv::test::getBuildDir().getChildFile ("artefacts");
+    folder.createDirectory();
+    const auto file = folder.getChildFile ("hosted-editor-" + toString (GetParam()).toLowerCase() + ".png");
+    file.deleteFile();
+    {
+        juce::FileOutputStream out (file);
+        ASSERT_TRUE (out.openedOk());
+        juce::PNGImageFormat().writeImageToStream (picture, out);
+    }
+
+    // Not an empty window: the graph's labels and curves and the panels give many colours,
+    // and the 0 dB line of the filter curve runs across the graph in the text colour.
+    std::set<juce::uint32> colours;
+    for (int y = 0; y < picture.getHeight(); y += 3)
+        for (int x = 0; x < picture.getWidth(); x += 3)
+            colours.insert (picture.getPixelAt (x, y).getARGB());
+    EXPECT_GT (colours.size(), 100u);
+}
+
+INSTANTIATE_TEST_SUITE_P (Formats, HostedEditor, ::testing::Values (Format::vst3, Format::vst),
+                          [] (const auto& testInfo) { return toString (testInfo.param).toStdString(); });
+
+TEST (HostedEditor, AaxStandInOffersNoEditorThroughItsEntryPoints)
+{
+    juce::String error;
+    auto plugin = load (Format::aax, deliverableInBuild (zorv::test::getBuildDir(), Format::aax), error);
+    ASSERT_NE (plugin, nullptr) << error;
+    EXPECT_FALSE (plugin->hasEditor());
+    EXPECT_FALSE (plugin->takeEditorPicture (10, error).isValid());
+    EXPECT_TRUE (error.isNotEmpty());
+}
+} // namespace

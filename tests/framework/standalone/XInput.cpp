@@ -1,0 +1,109 @@
+// Kept apart from JUCE's headers: Xlib's macros clash with them.
+#include "XInput.h"
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+#include <string>
+
+namespace zorv::test
+{
+namespace
+{
+Display* getDisplay()
+{
+    static Display* display = []() -> Display*
+    {
+        auto* d = XOpenDisplay (nullptr);
+        int event = 0, error = 0, major = 0, minor = 0;
+
+        if (d != nullptr && ! XTestQueryExtension (d, &event, &error, &major, &minor))
+        {
+            XCloseDisplay (d);
+            return nullptr;
+        }
+
+        return d;
+    }();
+
+    return display;
+}
+} // namespace
+
+bool xMovePointer (int screenX, int screenY)
+{
+    auto* display = getDisplay();
+
+    if (display == nullptr)
+        return false;
+
+    XTestFakeMotionEvent (display, -1, screenX, screenY, CurrentTime);
+    XFlush (display);
+    return true;
+}
+
+bool xPressButton (bool down)
+{
+    auto* display = getDisplay();
+
+    if (display == nullptr)
+        return false;
+
+    XTestFakeButtonEvent (display, 1, down ? True : False, CurrentTime);
+    XFlush (display);
+    return true;
+}
+} // namespace zorv::test
+
+namespace zorv::test
+{
+namespace
+{
+bool hasName (Display* display, Window window, const char* name)
+{
+    // JUCE writes WM_NAME as UTF8_STRING, which XFetchName does not read.
+    const auto property = XInternAtom (display, "WM_NAME", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, remaining = 0;
+    unsigned char* data = nullptr;
+
+    if (XGetWindowProperty (display, window, property, 0, 256, False, AnyPropertyType, &type, &format,
+                            &count, &remaining, &data) != Success || data == nullptr)
+        return false;
+
+    const auto matches = format == 8 && std::string (reinterpret_cast<const char*> (data), count) == name;
+    XFree (data);
+    return matches;
+}
+
+bool findNamed (Display* display, Window window, const char* name, int depth)
+{
+    if (hasName (display, window, name))
+        return true;
+
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+
+    if (depth > 3 || XQueryTree (display, window, &root, &parent, &children, &count) == 0)
+        return false;
+
+    auto found = false;
+
+    for (unsigned int i = 0; i < count && ! found; ++i)
+        found = findNamed (display, children[i], name, depth + 1);
+
+    if (children != nullptr)
+        XFree (children);
+
+    return found;
+}
+} // namespace
+
+bool xHasWindowNamed (const char* name)
+{
+    auto* display = getDisplay();
+    return display != nullptr && findNamed (display, DefaultRootWindow (display), name, 0);
+}
+} // namespace zorv::test

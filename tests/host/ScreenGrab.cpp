@@ -1,0 +1,48 @@
+// Kept apart from the JUCE code: the X11 headers define macros that clash with its names.
+#include "tests/host/ScreenGrab.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace zorv::host
+{
+juce::Image grabScreenArea (juce::Rectangle<int> area)
+{
+    if (area.isEmpty())
+        return {};
+
+    auto* display = XOpenDisplay (nullptr);
+    if (display == nullptr)
+        return {};
+
+    juce::Image result;
+    const auto root = DefaultRootWindow (display);
+    XWindowAttributes rootAttributes;
+    XGetWindowAttributes (display, root, &rootAttributes);
+    area = area.getIntersection ({ 0, 0, rootAttributes.width, rootAttributes.height });
+
+    if (! area.isEmpty())
+    {
+        if (auto* pixels = XGetImage (display, root, area.getX(), area.getY(), (unsigned int) area.getWidth(),
+                                      (unsigned int) area.getHeight(), AllPlanes, ZPixmap))
+        {
+            result = juce::Image (juce::Image::RGB, area.getWidth(), area.getHeight(), false);
+            const juce::Image::BitmapData out (result, juce::Image::BitmapData::writeOnly);
+
+            for (int y = 0; y < area.getHeight(); ++y)
+                for (int x = 0; x < area.getWidth(); ++x)
+                {
+                    const auto p = XGetPixel (pixels, x, y);
+                    out.setPixelColour (x, y, juce::Colour ((juce::uint8) ((p & pixels->red_mask) >> 16),
+                                                            (juce::uint8) ((p & pixels->green_mask) >> 8),
+                                                            (juce::uint8) (p & pixels->blue_mask)));
+                }
+
+            XDestroyImage (pixels);
+        }
+    }
+
+    XCloseDisplay (display);
+    return result;
+}
+} // namespace zorv::host

@@ -1,0 +1,244 @@
+#include "tests/kit/graphs/GraphTestSupport.h"
+
+#include "kit/graphs/SpectrumAnalyser.h"
+
+namespace
+{
+using namespace zorv::test;
+using tovi::SpectrumAnalyser;
+
+/** Pushes `seconds` of a sine (or a constant when frequency is 0) into the buffer. */
+void pushTone (tarsik::AnalyserFifo& fifo, double sampleRate, double frequency, float amplitude, int numSamples = 8192)
+{
+    juce::AudioBuffer<float> buffer (1, numSamples);
+    for (int i = 0; i < numSamples; ++i)
+        buffer.setSample (0, i, amplitude * (float) std::sin (juce::MathConstants<double>::twoPi * frequency * i / sampleRate));
+
+    const float* channels[] = { buffer.getReadPointer (0) };
+    fifo.push (juce::dsp::AudioBlock<const float> (channels, 1, (size_t) numSamples));
+}
+
+struct SpectrumTest : ControlsFixture
+{
+    SpectrumTest()
+    {
+        display.setBounds (0, 0, 600, 192);
+        display.sendLookAndFeelChange();
+    }
+
+    void paint() { paintComponent (display); }
+
+    /** The y of the live (or peak) curve in the column of a frequency. */
+    float curveYAt (const juce::Path& path, double frequency) const
+    {
+        const auto points = pointsOf (path);
+        const auto column = juce::roundToInt (display.frequencyToX (frequency));
+        return points.at ((size_t) column).y;
+    }
+
+    float bottom() const { return (float) (display.graphArea.getBottom() - 1); }
+
+    tarsik::AnalyserFifo fifo;
+    SpectrumAnalyser display { &fifo };
+};
+
+TEST_F (SpectrumTest, ConstructorSetsTheSpectrumScale)
+{
+    EXPECT_EQ (display.minDecibels, -60);
+    EXPECT_EQ (display.maxDecibels, 0);
+    EXPECT_EQ (display.decibelLabelValues, juce::Array<int> ({ 0, -12, -24, -36, -48, -60 }));
+    EXPECT_EQ (display.peakHold.size(), 2048);
+    EXPECT_TRUE (display.isTimerRunning());
+    EXPECT_EQ (display.getTimerInterval(), 33);
+}
+
+TEST_F (SpectrumTest, ToneShowsAtItsFrequencyAndSilenceLiesOnTheBottom)
+{
+    fifo.prepare (44100.0);
+    pushTone (fifo, 44100.0, 1000.0, 0.5f);
+    paint();
+
+    const auto live = display.getLivePath();
+    EXPECT_LT (curveYAt (live, 1000.0), (float) display.graphArea.getY() + 40.0f);
+    EXPECT_FLOAT_EQ (curveYAt (live, 15000.0), bottom());
+
+    // 540 columns plus the two corners that close the fill.
+    EXPECT_EQ (pointsOf (live).size(), 542u);
+    EXPECT_EQ (pointsOf (display.getPeakPath()).size(), 540u);
+
+    fifo.prepare (44100.0); // silence
+    paint();
+    for (const auto& p : pointsOf (display.getLivePath()))
+        EXPECT_GE (p.y, bottom());
+
+    // The peak line stays where it was, until a click anywhere clears it.
+    EXPECT_LT (curveYAt (display.getPeakPath(), 1000.0), (float) display.graphArea.getY() + 40.0f);
+
+    for (const auto mods : { Mouse::left(), Mouse::right() })
+    {
+        pushTone (fifo, 44100.0, 1000.0, 0.5f);
+        paint();
+        Mouse::press (display, { 10.0f, 180.0f }, mods);
+        fifo.prepare (44100.0);
+        paint();
+        EXPECT_FLOAT_EQ (curveYAt (display.getPeakPath(), 1000.0), bottom());
+    }
+}
+
+TEST_F (SpectrumTest, NarrowHighPeakKeptByTheColumnMaximum)
+{
+    // A bin-centred tone far up, where one column spans several bins.
+    const auto binWidth = 44100.0 / 2048.0;
+    fifo.prepare (44100.0);
+    pushTone (fifo, 44100.0, 700 * binWidth, 0.5f);
+    paint();
+
+    EXPECT_LT (curveYAt (display.getLivePath(), 700 * binWidth), (float) display.graphArea.getY() + 40.0f);
+}
+
+TEST_F (SpectrumTest, LowColumnsInterpolateBetweenBins)
+{
+    fifo.prepare (44100.0);
+    pushTone (fifo, 44100.0, 100.0, 0.5f);
+    paint();
+
+    // Below ~200 Hz a column is narrower than a bin: neighbouring columns differ smoothly.
+    const auto points = pointsOf (display.getLivePath());
+    const auto a = juce::roundToInt (display.frequencyToX (60.0));
+    const auto b = juce::roundToInt (display.frequencyToX (90.0));
+    int distinct = 0;
+    for (int i = a; i < b; ++i)
+        distinct += points[(size_t) i].y != points[(size_t) i + 1].y ? 1 : 0;
+    EXPECT_GT (distinct, (b - a) / 2);
+}
+
+struct RateCase
+{
+    double sampleRate;
+    double tone;
+    double shownAt;   // where the tone must show, 0 for nowhere
+    double silentAt;  // a frequency that must read silence
+};
+
+void PrintTo (const RateCase& c, std::ostream* os) { *os << c.sampleRate << " Hz, tone " << c.tone; }
+
+class SpectrumRate : public SpectrumTest, public ::testing::WithParamInterface<RateCase> {};
+
+TEST_P (SpectrumRate, NothingPastHalfTheSampleRateIsShownAsData)
+{
+    const auto c = GetParam();
+    fifo.prepare (c.sampleRate);
+    pushTone (fifo, c.sampleRate, c.tone, 1.0f);
+    paint();
+
+    if (c.shownAt > 0.0)
+    {
+        EXPECT_LT (curveYAt (display.getLivePath(), c.shownAt), (float) display.graphArea.getY() + 40.0f);
+    }
+
+    EXPECT_FLOAT_EQ (curveYAt (display.getLivePath(), c.silentAt), bottom());
+    EXPECT_FLOAT_EQ (curveYAt (display.getPeakPath(), c.silentAt), bottom());
+}
+
+INSTANTIATE_TEST_SUITE_P (Spectrum, SpectrumRate, ::testing::Values (
+    // 48 kHz: a 23 kHz tone lies past the axis and bin 940; nothing of it shows at 22 kHz.
+    RateCase { 48000.0, 23000.0, 0.0, 21900.0 },
+    // 32 kHz: a 15 kHz tone shows; its mirror at 17 kHz must not.
+    RateCase { 32000.0, 15000.0, 15000.0, 17000.0 },
+    RateCase { 22050.0, 10000.0, 10000.0, 12050.0 }));
+
+TEST_F (SpectrumTest, PeakHoldOfAnotherSampleRateIsDropped)
+{
+    fifo.prepare (96000.0);
+    pushTone (fifo, 96000.0, 1000.0, 0.5f);
+    paint();
+    EXPECT_LT (curveYAt (display.getPeakPath(), 1000.0), (float) display.graphArea.getY() + 40.0f);
+
+    fifo.prepare (32000.0);
+    paint();
+    for (const auto& p : pointsOf (display.getPeakPath()))
+        EXPECT_FLOAT_EQ (p.y, bottom());
+}
+
+TEST_F (SpectrumTest, NonFiniteInputNeverGivesNonFiniteCoordinates)
+{
+    fifo.prepare (44100.0);
+    juce::AudioBuffer<float> buffer (1, 4096);
+    buffer.clear();
+    buffer.setSample (0, 100, std::numeric_limits<float>::infinity());
+    buffer.setSample (0, 3000, std::numeric_limits<float>::quiet_NaN());
+    const float* channels[] = { buffer.getReadPointer (0) };
+    fifo.push (juce::dsp::AudioBlock<const float> (channels, 1, 4096));
+    paint();
+    paint();
+
+    for (const auto* path : { &display.getLivePath(), &display.getPeakPath() })
+        for (const auto& p : pointsOf (*path))
+        {
+            ASSERT_TRUE (std::isfinite (p.x) && std::isfinite (p.y));
+            EXPECT_GE (p.y, (float) display.graphArea.getY());
+            EXPECT_LE (p.y, (float) display.graphArea.getBottom());
+        }
+
+    for (auto v : display.peakHold)
+        ASSERT_TRUE (std::isfinite (v));
+
+    const auto nan = std::numeric_limits<float>::quiet_NaN();
+    for (const auto point : { display.pointFor (nan, 1.0), display.pointFor (1000.0f, (double) nan),
+                              display.pointFor (1000.0f, std::numeric_limits<double>::infinity()) })
+        EXPECT_TRUE (std::isfinite (point.x) && std::isfinite (point.y));
+
+    display.setBounds (0, 0, 50, 20);
+    EXPECT_EQ (display.pointFor (1000.0f, 1.0), juce::Point<float>());
+    paint();
+}
+
+TEST_F (SpectrumTest, PointForMapsFrequencyAndMagnitude)
+{
+    const auto area = display.graphArea;
+    EXPECT_EQ (display.pointFor (10.0f, 1.0), juce::Point<float> ((float) area.getX(), (float) area.getY()));
+    EXPECT_FLOAT_EQ (display.pointFor (22050.0f, 0.0).x, (float) area.getRight() - 1.0f);
+    EXPECT_FLOAT_EQ (display.pointFor (22050.0f, 0.0).y, (float) area.getBottom() - 1.0f);
+    EXPECT_NEAR (display.pointFor (1000.0f, 0.1).y, (float) area.getY() + area.getHeight() / 3.0f, 1e-3);
+    EXPECT_NEAR (display.pointFor (1000.0f, 0.1).x, area.getX() + display.frequencyToX (1000.0), 1e-3);
+}
+
+TEST_F (SpectrumTest, DisabledDisplayDrawsNoCurvesAndHoldsNoPeaks)
+{
+    fifo.prepare (44100.0);
+    pushTone (fifo, 44100.0, 1000.0, 0.5f);
+    display.setEnabled (false);
+    paint();
+
+    for (auto v : display.peakHold)
+        ASSERT_EQ (v, 0.0f);
+    EXPECT_TRUE (display.getLivePath().isEmpty());
+}
+
+TEST_F (SpectrumTest, CurvesOnlyFlagsLeaveTheBackgroundTransparent)
+{
+    display.setColour (tovi::LogGraphBase::backgroundColourId, juce::Colours::black);
+    display.sendLookAndFeelChange();
+    display.drawFlags = SpectrumAnalyser::spectrumFill | SpectrumAnalyser::peakLine;
+    fifo.prepare (44100.0);
+    pushTone (fifo, 44100.0, 1000.0, 0.5f);
+
+    const auto image = paintComponent (display);
+    EXPECT_EQ (image.getPixelAt (5, 5).getAlpha(), 0);
+    EXPECT_EQ (image.getPixelAt (300, 185).getAlpha(), 0); // where labels would be
+    EXPECT_GT (image.getPixelAt (juce::roundToInt (display.graphArea.getX() + display.frequencyToX (1000.0)),
+                                 display.graphArea.getBottom() - 3).getAlpha(), 0);
+
+    display.drawFlags = 0x7FFFFFFF;
+    saveArtefact (paintComponent (display), "spectrum-analyser.png");
+}
+
+TEST_F (SpectrumTest, NullBufferDrawsGridButNoCurve)
+{
+    SpectrumAnalyser empty (nullptr);
+    empty.setBounds (0, 0, 400, 200);
+    empty.sendLookAndFeelChange();
+    paintComponent (empty);
+    EXPECT_TRUE (empty.getLivePath().isEmpty());
+}
+} // namespace
