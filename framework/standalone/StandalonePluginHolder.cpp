@@ -1,6 +1,5 @@
 #include "framework/standalone/StandalonePluginHolder.h"
 
-#include "Plugins/Zorv/DynamicEqAudioProcessor.h"
 #include "framework/processor/ProductInfo.h"
 
 #include <ZorvStandaloneData.h>
@@ -90,7 +89,10 @@ void StandalonePluginHolder::createProcessor()
 {
     juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_Standalone;
     juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Standalone);
-    auto next = std::make_unique<DynamicEqAudioProcessor>();
+    // The plug-in's own factory, as a plug-in format's wrapper calls it: the framework
+    // does not include the plug-in's classes.
+    std::unique_ptr<TarsikProcessor> next (dynamic_cast<TarsikProcessor*> (createPluginFilter()));
+    jassert (next != nullptr);
     juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
 
     next->disableNonMainBuses();
@@ -102,7 +104,7 @@ void StandalonePluginHolder::createProcessor()
     if (processor != nullptr)
         disconnectProcessor();
 
-    std::unique_ptr<DynamicEqAudioProcessor> previous;
+    std::unique_ptr<TarsikProcessor> previous;
 
     {
         const juce::ScopedLock sl (deviceManager.getAudioCallbackLock());
@@ -122,7 +124,7 @@ void StandalonePluginHolder::deleteProcessor()
 {
     disconnectProcessor();
 
-    std::unique_ptr<DynamicEqAudioProcessor> previous;
+    std::unique_ptr<TarsikProcessor> previous;
 
     {
         const juce::ScopedLock sl (deviceManager.getAudioCallbackLock());

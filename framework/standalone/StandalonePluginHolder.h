@@ -1,5 +1,6 @@
 #pragma once
 
+#include "framework/processor/TarsikProcessor.h"
 #include "framework/standalone/StandalonePlayhead.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
@@ -11,7 +12,6 @@
 #include <memory>
 #include <vector>
 
-class DynamicEqAudioProcessor;
 
 namespace tarsik
 {
@@ -85,7 +85,7 @@ public:
     static juce::File getTestAudioFolder();
     static juce::File getDefaultTestAudioFile();
 
-    DynamicEqAudioProcessor* getProcessor() const noexcept { return processor.get(); }
+    TarsikProcessor* getProcessor() const noexcept { return processor.get(); }
     StandalonePlayhead& getPlayhead() noexcept { return playhead; }
     bool isTestAudioReady() const noexcept { return testAudioReady.load(); }
     int getTestAudioChannels() const noexcept { return testAudio.getNumChannels(); }
@@ -96,7 +96,7 @@ public:
 
     //==============================================================================
     juce::PropertySet* settings = nullptr;
-    std::unique_ptr<DynamicEqAudioProcessor> processor;
+    std::unique_ptr<TarsikProcessor> processor;
     juce::AudioDeviceManager deviceManager;
     juce::AudioProcessorPlayer player;
     juce::Array<PluginInOuts> channelConfiguration;

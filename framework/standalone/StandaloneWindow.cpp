@@ -1,6 +1,5 @@
 #include "framework/standalone/StandaloneWindow.h"
 
-#include "Plugins/Zorv/DynamicEqAudioProcessor.h"
 #include "kit/controls/ColourIds.h"
 
 namespace tarsik
@@ -370,7 +369,7 @@ StandaloneWindow::~StandaloneWindow()
     holder = nullptr;
 }
 
-DynamicEqAudioProcessor* StandaloneWindow::getAudioProcessor() const noexcept
+TarsikProcessor* StandaloneWindow::getAudioProcessor() const noexcept
 {
     return holder != nullptr ? holder->getProcessor() : nullptr;
 }

@@ -9,6 +9,7 @@
 
 namespace tarsik
 {
+class TarsikProcessor;
 class StandaloneWindow;
 
 /** What ends the standalone application: JUCE's quit by default; tests replace it. */
@@ -91,7 +92,7 @@ public:
 
     virtual StandalonePluginHolder* getHolder() { return holder.get(); }
 
-    DynamicEqAudioProcessor* getAudioProcessor() const noexcept;
+    TarsikProcessor* getAudioProcessor() const noexcept;
     StandaloneContentComponent* getContent() const noexcept;
 
     void resized() override;

@@ -209,7 +209,7 @@ struct EditorFixture : ::testing::Test
 
     std::unique_ptr<DynamicEqAudioProcessor> processor;
     std::unique_ptr<Editor> editor;
-    juce::InterProcessLock displayLock { displayLockName };
+    juce::InterProcessLock displayLock { getDisplayLockName() };
     bool holdsDisplay = false;
     juce::int64 eventTime = juce::Time::currentTimeMillis();
     bool lastWasDown = false;

@@ -30,7 +30,7 @@ TEST_P (HostedEditor, OpensInAWindowAndShowsTheGraphAndPanels)
         GTEST_SKIP() << "needs a display";
 
     // Windows move the display's one pointer and focus: one test process at a time.
-    juce::InterProcessLock displayLock (zorv::test::displayLockName);
+    juce::InterProcessLock displayLock (zorv::test::getDisplayLockName());
     ASSERT_TRUE (displayLock.enter (120000));
 
     installFactoryPresets();

@@ -247,7 +247,7 @@ inline juce::AudioBuffer<float> makeSignal (int numChannels, int length)
     return audio;
 }
 
-inline void setParameter (DynamicEqAudioProcessor& processor, const juce::String& id, float plainValue)
+inline void setParameter (tarsik::TarsikProcessor& processor, const juce::String& id, float plainValue)
 {
     auto* parameter = processor.getParameterState().getParameter (id);
     ASSERT_NE (parameter, nullptr) << id;

@@ -189,6 +189,12 @@ TEST_F (AppTest, StartsWithTheEditorAtTheMarginInACentredWindow)
     EXPECT_EQ (content().tempoLabel.getText(), "93 BPM");
     EXPECT_EQ (content().timeSignatureLabel.getText(), "4/4");
 
+    // The tempo shows whole, not cut short with an ellipsis.
+    auto& tempo = content().tempoLabel;
+    const auto tempoArea = tempo.getBorderSize().subtractedFrom (tempo.getLocalBounds());
+    EXPECT_LE (tempo.getLookAndFeel().getLabelFont (tempo).getStringWidthFloat (tempo.getText()), (float) tempoArea.getWidth());
+    EXPECT_LE (tempo.getRight(), content().barLabel.getX());
+
     saveArtefact (w, "standalone-window.png");
 }
 
