@@ -109,7 +109,7 @@ void StandaloneContentComponent::resized()
 {
     optionsButton.setBounds (0, 0, 60, 20);
     timeSignatureLabel.setBounds (70, 0, 30, 20);
-    tempoLabel.setBounds (100, 0, 40, 20);
+    tempoLabel.setBounds (100, 0, 60, 20); // wide enough for "93 BPM" in the kit font; ends where the bar label starts
     beatLabel.setBounds (175, 0, 30, 20);
     barLabel.setBounds (160, 0, 30, 20);
     fractionLabel.setBounds (200, 0, 30, 20);
