@@ -6,7 +6,8 @@
 #                on, so that its assertions and leak detector run;
 #   build-tsan   ThreadSanitizer;
 # then the fuzz targets (tools/fuzz.sh, build-fuzz) for a bounded time each.
-# A JUCE assertion, a leaked object or a sanitizer report fails the test it came from.
+# A sanitizer report fails the test it came from; JUCE's assertions and leak reports are
+# listed after the suite of that build.
 # ZORV_SANITIZER_PASSES chooses the passes after the Release suite (default
 # "asan tsan fuzz"; empty: none).
 set -euo pipefail
@@ -49,6 +50,16 @@ suite() {
     ctest --test-dir "$1" --output-on-failure -j "$jobs" --timeout 900
 }
 
+# JUCE's assertions and leak detector report on the output of tests that still pass:
+# list where they fired, and in how many tests.
+juce_reports() {
+    local log="$1/Testing/Temporary/LastTest.log"
+    [ -f "$log" ] || return 0
+    echo "==> JUCE assertions and leak reports in $(basename "$1"): $(grep -E -c 'JUCE Assertion failure|Leaked objects detected' "$log" || true) lines"
+    grep -h -o -E 'JUCE Assertion failure in [^ ]+|Leaked objects detected: [0-9]+ instance\(s\) of class [A-Za-z_:]+' "$log" \
+        | sed -E 's/detected: [0-9]+ instance/detected: N instance/' | sort | uniq -c | sort -rn | head -40 || true
+}
+
 sanitizer_build() {
     local dir=$1
     shift
@@ -69,6 +80,7 @@ for pass in $passes; do
                 "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1 -DDEBUG=1 -D_DEBUG=1"
             step "ASan+UBSan suite" env ASAN_OPTIONS="detect_leaks=1" \
                 UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" suite "${build_dir}-asan"
+            juce_reports "${build_dir}-asan"
             ;;
         tsan)
             step "TSan build" sanitizer_build "${build_dir}-tsan" -DZORV_SANITIZE=thread \
