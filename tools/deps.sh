@@ -13,6 +13,7 @@ packages=(
     libgl-dev libpng-dev libjpeg-dev zlib1g-dev
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     valgrind xvfb openbox xauth
+    clang libclang-rt-14-dev
 )
 
 missing=()

@@ -13,7 +13,7 @@ artefacts="$build_dir/Zorv_artefacts"
 mkdir -p "$HOME/.vst3" "$HOME/.vst" "$HOME/.aax"
 rm -rf "$HOME/.vst3/Zorv.vst3" "$HOME/.aax/Zorv.aaxplugin"
 cp -R "$artefacts/Release/VST3/Zorv.vst3" "$HOME/.vst3/"
-cp "$artefacts/Release/VST/libZorv.so" "$HOME/.vst/Zorv.so"
+cp "$artefacts/Release/VST/Zorv.so" "$HOME/.vst/Zorv.so"
 cp -R "$artefacts/AAX/Zorv.aaxplugin" "$HOME/.aax/"
 echo "Installed Zorv.vst3 to ~/.vst3, Zorv.so (VST) to ~/.vst, Zorv.aaxplugin to ~/.aax"
 

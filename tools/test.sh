@@ -1,25 +1,27 @@
 #!/usr/bin/env bash
-# Installs the dependencies, builds Zorv with its tests and runs the whole suite.
+# Installs the dependencies, builds Zorv with its tests and runs the whole suite with
+# CTest, in three builds:
+#   build        Release, with the valgrind memory checks;
+#   build-asan   AddressSanitizer and UndefinedBehaviorSanitizer, with JUCE's debug mode
+#                on, so that its assertions and leak detector run;
+#   build-tsan   ThreadSanitizer;
+# then the fuzz targets (tools/fuzz.sh, build-fuzz) for a bounded time each.
+# A sanitizer report fails the test it came from; JUCE's assertions and leak reports are
+# listed after the suite of that build.
+# ZORV_SANITIZER_PASSES chooses the passes after the Release suite (default
+# "asan tsan fuzz"; empty: none).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 tools/deps.sh
-tools/build.sh
 
 build_dir="$(realpath -m "${ZORV_BUILD_DIR:-build}")"
 jobs="${ZORV_JOBS:-$(nproc)}"
+passes="${ZORV_SANITIZER_PASSES-asan tsan fuzz}"
 export CCACHE_BASEDIR="$PWD"
 
-# The preset library is shared between host threads and the message thread: its
-# tests also run under ThreadSanitizer.
-tsan_dir="${build_dir}-tsan"
-cmake -S . -B "$tsan_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DZORV_SANITIZE=thread -DZORV_BUILD_BENCHMARKS=OFF
-cmake --build "$tsan_dir" -j "$jobs" --target zorv_tests_framework_presets
-ZORV_BUILD_DIR="$tsan_dir" ZORV_SOURCE_DIR="$PWD" TSAN_OPTIONS="halt_on_error=1" \
-    "$tsan_dir/tests/zorv_tests_framework_presets" --gtest_brief=1
-
-# Window tests need a display with a window manager; tests that paint into images don't.
+# Window tests need a display with a window manager, in every build; tests that paint
+# into images don't.
 if [ -z "${DISPLAY:-}" ] && command -v Xvfb >/dev/null; then
     display=":$((100 + RANDOM % 800))"
     Xvfb "$display" -screen 0 1600x1400x24 -nolisten tcp >/dev/null 2>&1 &
@@ -32,4 +34,69 @@ if [ -z "${DISPLAY:-}" ] && command -v Xvfb >/dev/null; then
     wm_pid=$!
 fi
 
-ctest --test-dir "$build_dir" --output-on-failure -j "$jobs" --timeout 900
+timings=()
+step() {
+    local name=$1
+    shift
+    echo "==> $name"
+    local start=$SECONDS
+    "$@"
+    local took=$((SECONDS - start))
+    timings+=("$(printf '%-22s %5d s' "$name" "$took")")
+    echo "==> $name: ${took} s"
+}
+
+suite() {
+    ctest --test-dir "$1" --output-on-failure -j "$jobs" --timeout 900
+}
+
+# JUCE's assertions and leak detector report on the output of tests that still pass:
+# list where they fired, and in how many tests.
+juce_reports() {
+    local log="$1/Testing/Temporary/LastTest.log"
+    [ -f "$log" ] || return 0
+    echo "==> JUCE assertions and leak reports in $(basename "$1"): $(grep -E -c 'JUCE Assertion failure|Leaked objects detected' "$log" || true) lines"
+    grep -h -o -E 'JUCE Assertion failure in [^ ]+|Leaked objects detected: [0-9]+ instance\(s\) of class [A-Za-z_:]+' "$log" \
+        | sed -E 's/detected: [0-9]+ instance/detected: N instance/' | sort | uniq -c | sort -rn | head -40 || true
+}
+
+sanitizer_build() {
+    local dir=$1
+    shift
+    cmake -S . -B "$dir" -G Ninja -DZORV_BUILD_BENCHMARKS=OFF "$@"
+    cmake --build "$dir" -j "$jobs"
+}
+
+step "Release build" tools/build.sh
+step "Release suite" suite "$build_dir"
+
+for pass in $passes; do
+    case "$pass" in
+        asan)
+            # Optimised a little, with line tables only; DEBUG=1 turns JUCE's debug mode
+            # (assertions, leak detector) on in it.
+            step "ASan+UBSan build" sanitizer_build "${build_dir}-asan" -DZORV_SANITIZE=address,undefined \
+                -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DDEBUG=1 -D_DEBUG=1" \
+                "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1 -DDEBUG=1 -D_DEBUG=1"
+            step "ASan+UBSan suite" env ASAN_OPTIONS="detect_leaks=1" \
+                UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" suite "${build_dir}-asan"
+            juce_reports "${build_dir}-asan"
+            ;;
+        tsan)
+            step "TSan build" sanitizer_build "${build_dir}-tsan" -DZORV_SANITIZE=thread \
+                -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1" \
+                "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1"
+            step "TSan suite" env TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" suite "${build_dir}-tsan"
+            ;;
+        fuzz)
+            step "Fuzz (build and runs)" env ZORV_FUZZ_DIR="${build_dir}-fuzz" tools/fuzz.sh
+            ;;
+        *)
+            echo "test.sh: unknown pass '$pass'" >&2
+            exit 1
+            ;;
+    esac
+done
+
+echo "==> Times"
+printf '    %s\n' "${timings[@]}"

@@ -93,7 +93,9 @@ void DynamicEqAudioProcessor::syncChannelFilters()
 
 void DynamicEqAudioProcessor::parameterChanged (const juce::String& id, float value)
 {
-    const juce::ScopedLock sl (processLock);
+    const ScopedParameterChange change (*this, id);
+    if (! change.isHeld())
+        return;
 
     if (id == ParameterIds::frequency)
     {

@@ -75,14 +75,11 @@ void EnvelopeFollower::setWindowSize (int samples)
 
 double EnvelopeFollower::process (double x) noexcept
 {
-    x = std::abs (x);
+    // A sample that is not finite (infinities included, clamped or not) carries no level;
+    // letting it through would leave the envelope (and the window sums) not finite for good.
+    x = std::isfinite (x) ? std::abs (x) : 0.0;
     if (clampInput)
         x = juce::jlimit (0.0, 1.001, x);
-
-    // A sample that is not finite carries no level; letting it through would leave the
-    // envelope (and the window sums) not finite for good.
-    if (! std::isfinite (x))
-        x = 0.0;
 
     if (detectorMode == mean || detectorMode == rms)
     {
@@ -144,6 +141,7 @@ double EnvelopeFollower::process (double x) noexcept
     isHolding = false;
     return envelope;
 }
+
 void EnvelopeFollower::processRun (double* samples, int numSamples) noexcept
 {
     if (detectorMode == mean || detectorMode == rms || holdSamples > 0)
@@ -161,10 +159,8 @@ void EnvelopeFollower::processRun (double* samples, int numSamples) noexcept
 
     auto level = [clamp] (double v)
     {
-        auto x = std::abs (v);
-        if (clamp)
-            x = juce::jlimit (0.0, 1.001, x);
-        return std::isfinite (x) ? x : 0.0;
+        auto x = std::isfinite (v) ? std::abs (v) : 0.0;
+        return clamp ? juce::jlimit (0.0, 1.001, x) : x;
     };
 
     if (attack != 0.0 && release != 0.0)

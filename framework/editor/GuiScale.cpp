@@ -1,6 +1,7 @@
 #include "framework/editor/GuiScale.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace tarsik
 {
@@ -24,6 +25,12 @@ double GuiScale::factorForId (int id) noexcept
 
 float readInterfaceScale (const juce::String& storedText)
 {
+    // JUCE walks text assuming it is valid UTF-8: a sequence cut short in a hand-edited
+    // file would be read past the end of the text.
+    const auto* bytes = storedText.toRawUTF8();
+    if (! juce::CharPointer_UTF8::isValidString (bytes, (int) std::strlen (bytes)))
+        return 1.0f;
+
     const auto text = storedText.trim();
     if (text.isEmpty())
         return 1.0f;

@@ -1,5 +1,6 @@
 #include "framework/presets/PresetManager.h"
 #include "framework/processor/TarsikProcessor.h"
+#include "framework/processor/UntrustedXml.h"
 
 #include <algorithm>
 #include <cstring>
@@ -203,6 +204,11 @@ juce::ValueTree PresetManager::scanPresetFolder (const juce::File& root, const j
     std::set<std::string> visited;
     collectPresetFiles (root, visited, files);
 
+    // Directories that share a folder node keep the name of the last one processed:
+    // processing in path order makes that the same on every file system.
+    std::sort (files.begin(), files.end(), [] (const juce::File& a, const juce::File& b)
+               { return a.getFullPathName().compare (b.getFullPathName()) < 0; });
+
     const bool isFactory = rootName == "Factory";
 
     if (isFactory && root == fileFromPath (factoryRoot))
@@ -239,7 +245,7 @@ juce::ValueTree PresetManager::scanPresetFolder (const juce::File& root, const j
             factoryPresetsFound = true;
 
         juce::ValueTree parsed;
-        if (auto xml = juce::parseXML (file))
+        if (auto xml = parseUntrustedXmlFile (file))
             parsed = juce::ValueTree::fromXml (*xml);
 
         if (parsed.isValid())
@@ -343,11 +349,7 @@ bool PresetManager::loadPreset (int index)
             xml = std::make_unique<juce::XmlElement> (*initial);
     }
     else
-    {
-        const auto file = fileFromPath (entry.path);
-        if (file.existsAsFile())
-            xml = juce::parseXML (file);
-    }
+        xml = parseUntrustedXmlFile (fileFromPath (entry.path));
 
     juce::ValueTree tree;
     if (xml != nullptr)
@@ -364,6 +366,10 @@ bool PresetManager::loadPreset (int index)
 
     if (stateLoadCallback != nullptr && *stateLoadCallback)
         (*stateLoadCallback) (tree);
+
+    // A value that is not a finite number would reach the signal path as NaN: such a
+    // parameter takes its default instead, as in a host state.
+    defaultNonFiniteParameterValues (tree, *parameterState);
 
     {
         const juce::ScopedLock processing (processor.getProcessLock());
@@ -500,7 +506,7 @@ std::unique_ptr<juce::XmlElement> PresetManager::createPresetXml (const juce::St
         // A load on another thread replaces the state under the processing lock; holding
         // it here keeps the copy from mixing two presets.
         const juce::ScopedLock processing (processor.getProcessLock());
-        copy = parameterState->copyState();
+        copy = processor.copyParameterState();
     }
 
     processor.modifyPresetState (copy, false);
@@ -672,7 +678,7 @@ void PresetManager::captureInitialState()
     juce::ValueTree copy;
     {
         const juce::ScopedLock processing (processor.getProcessLock());
-        copy = parameterState->copyState();
+        copy = processor.copyParameterState();
     }
 
     processor.modifyPresetState (copy, true);

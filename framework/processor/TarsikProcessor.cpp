@@ -1,6 +1,6 @@
 #include "framework/processor/TarsikProcessor.h"
-
-#include <cmath>
+#include "framework/processor/TarsikParameter.h"
+#include "framework/processor/UntrustedXml.h"
 
 namespace tarsik
 {
@@ -60,7 +60,38 @@ const juce::String TarsikProcessor::getName() const
 
 void TarsikProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
+    if (anyDeferredChange.exchange (false))
+        applyDeferredParameterChanges();
+
     processAudioBlock (buffer, midi);
+}
+
+//==============================================================================
+TarsikProcessor::ScopedParameterChange::ScopedParameterChange (TarsikProcessor& processor, const juce::String& parameterId)
+    : lock (processor.processLock)
+{
+    if (! lock.isLocked())
+        processor.deferParameterChange (parameterId);
+}
+
+void TarsikProcessor::deferParameterChange (const juce::String& parameterId) noexcept
+{
+    const auto index = listenedParameterIds.indexOf (parameterId);
+    if (index < 0)
+        return;
+
+    deferredChanges[(size_t) index] = true;
+    anyDeferredChange = true;
+}
+
+void TarsikProcessor::applyDeferredParameterChanges()
+{
+    const juce::ScopedLock sl (processLock);
+
+    for (int i = 0; i < listenedParameterIds.size(); ++i)
+        if (deferredChanges[(size_t) i].exchange (false))
+            if (auto* value = parameterState.getRawParameterValue (listenedParameterIds[i]))
+                parameterChanged (listenedParameterIds[i], value->load());
 }
 
 //==============================================================================
@@ -68,25 +99,14 @@ void TarsikProcessor::addParameter (const juce::String& id, const juce::String& 
                                     juce::NormalisableRange<float> range, float defaultValue,
                                     ValueToText valueToText, TextToValue textToValue, bool listen)
 {
-    auto attributes = juce::AudioProcessorValueTreeStateParameterAttributes()
-                          .withLabel ({})
-                          .withStringFromValueFunction ([valueToText] (float v, int) { return valueToText ? valueToText (v) : juce::String (v); })
-                          .withMeta (false)
-                          .withAutomatable (true)
-                          .withDiscrete (false)
-                          .withCategory (juce::AudioProcessorParameter::genericParameter)
-                          .withBoolean (false);
-
-    if (textToValue)
-        attributes = attributes.withValueFromStringFunction (textToValue);
-
-    parameterState.createAndAddParameter (std::make_unique<juce::AudioProcessorValueTreeState::Parameter> (
-        juce::ParameterID { id, 1 }, name, range, defaultValue, attributes));
+    parameterState.createAndAddParameter (std::make_unique<TarsikParameter> (
+        juce::ParameterID { id, 1 }, name, range, defaultValue, std::move (valueToText), std::move (textToValue)));
 
     if (listen)
     {
         parameterState.addParameterListener (id, this);
         listenedParameterIds.add (id);
+        deferredChanges.emplace_back (false);
     }
 }
 
@@ -148,6 +168,43 @@ void TarsikProcessor::addBoolParameter (const juce::String& id, const juce::Stri
     addParameter (id, name, { 0.0f, 1.0f, 0.0f, 1.0f }, defaultValue ? 1.0f : 0.0f,
                   [offText, onText] (float v) { return juce::roundToInt (v) != 0 ? onText : offText; },
                   choiceTextToValue ({ offText, onText }), listen);
+}
+
+juce::ValueTree TarsikProcessor::copyParameterState()
+{
+    auto copy = parameterState.copyState();
+
+    for (auto* parameter : getParameters())
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+        auto* value = ranged != nullptr ? parameterState.getRawParameterValue (ranged->getParameterID()) : nullptr;
+        if (value == nullptr)
+            continue;
+
+        juce::ValueTree first;
+        for (int i = 0; i < copy.getNumChildren(); ++i)
+        {
+            auto child = copy.getChild (i);
+            if (! child.hasType ("PARAM") || child.getProperty ("id").toString() != ranged->getParameterID())
+                continue;
+
+            if (first.isValid())
+                copy.removeChild (i--, nullptr);
+            else
+                first = child;
+        }
+
+        if (! first.isValid())
+        {
+            first = juce::ValueTree ("PARAM");
+            first.setProperty ("id", ranged->getParameterID(), nullptr);
+            copy.appendChild (first, nullptr);
+        }
+
+        first.setProperty ("value", value->load(), nullptr);
+    }
+
+    return copy;
 }
 
 bool TarsikProcessor::getBoolParameterValue (const juce::String& id) const
@@ -238,7 +295,7 @@ void TarsikProcessor::getStateInformation (juce::MemoryBlock& destData)
 
     aboutToSaveState (false, false);
 
-    auto copy = parameterState.copyState();
+    auto copy = copyParameterState();
     copy.setProperty ("preset_path", presetManager.getCurrentPreset().path, nullptr);
     copy.setProperty ("version", ProductInfo::version, nullptr);
 
@@ -270,11 +327,7 @@ std::unique_ptr<juce::XmlElement> TarsikProcessor::readStateXml (const void* dat
     const auto* start = static_cast<const char*> (text.getData());
     const juce::String xmlText (juce::CharPointer_UTF8 (start), juce::CharPointer_UTF8 (start + numBytes));
 
-    // Our writer never emits a DTD; entity definitions in one could expand without bound.
-    if (xmlText.containsIgnoreCase ("<!DOCTYPE"))
-        return {};
-
-    return juce::parseXML (xmlText);
+    return parseUntrustedXml (xmlText);
 }
 
 void TarsikProcessor::setStateInformation (const void* data, int sizeInBytes)
@@ -304,9 +357,7 @@ void TarsikProcessor::setStateInformation (const void* data, int sizeInBytes)
 
     // A value that is not a finite number would reach the signal path as NaN: such a
     // parameter takes its default instead.
-    for (auto child : tree)
-        if (child.hasType ("PARAM") && child.hasProperty ("value") && ! std::isfinite ((double) child.getProperty ("value")))
-            child.removeProperty ("value", nullptr);
+    defaultNonFiniteParameterValues (tree, parameterState);
 
     parameterState.replaceState (tree);
     presetManager.setCurrentPresetByPath (presetPath);

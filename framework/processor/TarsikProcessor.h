@@ -12,6 +12,7 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include <atomic>
+#include <deque>
 #include <functional>
 #include <memory>
 
@@ -87,6 +88,13 @@ public:
 
     const juce::StringArray& getListenedParameterIds() const noexcept { return listenedParameterIds; }
 
+    /** A deep copy of the parameter state with every parameter's current value written
+        into one PARAM child per parameter id. The parameter state only writes values that
+        changed since its tree was replaced, so a copy alone can miss values or hold stale
+        ones (a restored tree without a value, or with one id twice); saved states and
+        presets are made from this. */
+    juce::ValueTree copyParameterState();
+
     bool getBoolParameterValue (const juce::String& id) const;
     juce::dsp::ProcessSpec getProcessSpec (double sampleRate, int maximumBlockSize) const;
 
@@ -102,8 +110,30 @@ public:
 
     /** Reads a state block: at least 9 bytes, the magic number, a positive length and
         then that much UTF-8 XML text (cut at the end of the block). Null for anything
-        else, including text that does not parse or carries a document type declaration. */
+        else, including text that does not parse or that parseUntrustedXml refuses. */
     static std::unique_ptr<juce::XmlElement> readStateXml (const void* data, int sizeInBytes);
+
+    /** Held by a parameter listener for the length of one change. JUCE calls parameter
+        listeners with the parameter's own lock held, while a state restore holds the
+        processing lock and then sets parameters: waiting for the processing lock here
+        could deadlock the two. So when another thread holds it (a block, a restore),
+        the change is not waited for but applied, with the parameter's latest value, at
+        the start of the next block.
+
+            const ScopedParameterChange change (*this, id);
+            if (! change.isHeld())
+                return;
+    */
+    class ScopedParameterChange
+    {
+    public:
+        ScopedParameterChange (TarsikProcessor& processor, const juce::String& parameterId);
+        bool isHeld() const noexcept { return lock.isLocked(); }
+
+    private:
+        const juce::ScopedTryLock lock;
+        JUCE_DECLARE_NON_COPYABLE (ScopedParameterChange)
+    };
 
 protected:
     void addParameter (const juce::String& id, const juce::String& name,
@@ -141,6 +171,12 @@ protected:
     UpdateChecker updateChecker;
 
 private:
+    void deferParameterChange (const juce::String& parameterId) noexcept;
+    void applyDeferredParameterChanges();
+
+    std::deque<std::atomic<bool>> deferredChanges; // one per listened parameter
+    std::atomic<bool> anyDeferredChange { false };
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TarsikProcessor)
 };
 } // namespace tarsik

@@ -2,6 +2,7 @@
 #include "framework/processor/ProductInfo.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 #ifndef TARSIK_UPDATE_SERVICE_ADDRESS
@@ -114,7 +115,8 @@ private:
 namespace
 {
 /** Cancelled requests whose thread is still inside the network layer: they end by
-    themselves, and the module waits for them when its statics are destroyed. */
+    themselves, and the module waits for them as it exits or unloads, before the
+    network layer's own statics (created after this list) are destroyed. */
 template <typename RequestType>
 class FinishingRequests
 {
@@ -127,6 +129,11 @@ public:
 
     void adopt (std::unique_ptr<RequestType> request)
     {
+        // Registered now, after the network layer set itself up, so that the wait runs
+        // before its statics go.
+        static const bool waitsAtExit = [] { return std::atexit ([] { get().finishAll(); }) == 0; }();
+        juce::ignoreUnused (waitsAtExit);
+
         const juce::ScopedLock sl (lock);
         requests.erase (std::remove_if (requests.begin(), requests.end(),
                                         [] (const auto& r) { return ! r->isThreadRunning(); }),
@@ -134,7 +141,9 @@ public:
         requests.push_back (std::move (request));
     }
 
-    ~FinishingRequests()
+    ~FinishingRequests() { finishAll(); }
+
+    void finishAll()
     {
         const juce::ScopedLock sl (lock);
         requests.clear(); // each waits for its thread

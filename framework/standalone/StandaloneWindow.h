@@ -9,6 +9,7 @@
 
 namespace tarsik
 {
+class TarsikProcessor;
 class StandaloneWindow;
 
 /** What ends the standalone application: JUCE's quit by default; tests replace it. */

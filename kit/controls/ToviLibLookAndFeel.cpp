@@ -4,6 +4,9 @@
 
 #include <juce_audio_utils/juce_audio_utils.h>
 
+#include <cstring>
+#include <limits>
+
 namespace tovi
 {
 namespace
@@ -105,9 +108,56 @@ void ToviLibLookAndFeel::loadTheme()
     loadThemeText (getThemeText (themeVariant));
 }
 
+namespace
+{
+/** JUCE's JSON reader gathers the digits of a number in a 64-bit integer before it looks
+    at a decimal point or exponent, and overflows on more than 18 of them. Such a text
+    cannot be read safely, so it is treated as one that does not parse. */
+bool hasNumberTooLongToRead (const juce::String& text)
+{
+    juce::juce_wchar quote = 0;
+    bool escaped = false;
+    int digits = 0;
+
+    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
+    {
+        const auto c = *p;
+
+        if (quote != 0)
+        {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == quote)
+                quote = 0;
+            continue;
+        }
+
+        if (c == '"' || c == '\'')
+            quote = c;
+
+        digits = juce::CharacterFunctions::isDigit (c) ? digits + 1 : 0;
+        if (digits > 18)
+            return true;
+    }
+
+    return false;
+}
+
+/** JUCE walks text assuming it is valid UTF-8; a sequence cut short would be read past the
+    end of the text. */
+bool isValidUtf8 (const juce::String& text)
+{
+    const auto* bytes = text.toRawUTF8();
+    return juce::CharPointer_UTF8::isValidString (bytes, (int) std::strlen (bytes));
+}
+} // namespace
+
 void ToviLibLookAndFeel::loadThemeText (const juce::String& themeText)
 {
-    theme = juce::JSON::parse (themeText);
+    const bool readable = isValidUtf8 (themeText) && ! hasNumberTooLongToRead (themeText);
+    theme = readable ? juce::JSON::parse (themeText) : juce::var();
 
     applyThemeColours();
     applyComponentColours();
@@ -257,16 +307,42 @@ void ToviLibLookAndFeel::applyStandardColours()
         setColour (id, colour);
 }
 
+namespace
+{
+/** A metric as juce::var converts it to int (a number is truncated), or the default for a
+    number that no int can hold, which the conversion would turn into anything. */
+int readMetric (const juce::var& section, const char* key, int defaultValue)
+{
+    const auto value = section.getProperty (key, defaultValue);
+
+    if (value.isDouble())
+    {
+        const auto number = (double) value;
+        if (! (number > (double) std::numeric_limits<int>::min() - 1.0 && number < (double) std::numeric_limits<int>::max() + 1.0))
+            return defaultValue;
+    }
+
+    if (value.isInt64())
+    {
+        const auto number = (juce::int64) value;
+        if (number < std::numeric_limits<int>::min() || number > std::numeric_limits<int>::max())
+            return defaultValue;
+    }
+
+    return (int) value;
+}
+} // namespace
+
 void ToviLibLookAndFeel::loadMetrics()
 {
     const auto metrics = theme["metrics"];
     const auto button = metrics["button"];
     const auto topbar = metrics["topbar"];
 
-    buttonDefaultWidth = (int) button.getProperty ("defaultWidth", 25);
-    buttonDefaultHeight = (int) button.getProperty ("defaultHeight", 20);
-    iconButtonExtraPadding = (int) button.getProperty ("iconButtonExtraPadding", 0);
-    topBarHeight = (int) topbar.getProperty ("height", 38);
+    buttonDefaultWidth = readMetric (button, "defaultWidth", 25);
+    buttonDefaultHeight = readMetric (button, "defaultHeight", 20);
+    iconButtonExtraPadding = readMetric (button, "iconButtonExtraPadding", 0);
+    topBarHeight = readMetric (topbar, "height", 38);
 }
 
 //==============================================================================

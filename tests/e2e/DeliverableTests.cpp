@@ -66,7 +66,7 @@ TEST_P (Deliverable, ShowsTheProductIdentity)
             EXPECT_EQ (identity["category"], "Fx|EQ");
             break;
         case Format::vst:
-            EXPECT_EQ (identity["uid"], juce::String::toHexString ((int) 'Zorv')); // VST 2 id is the plug-in code
+            EXPECT_EQ (identity["uid"], juce::String::toHexString (0x5a6f7276)); // VST 2 id is the plug-in code 'Zorv'
             break;
         case Format::aax:
             EXPECT_EQ (identity["effect"], "com.tarsik.1");
@@ -156,20 +156,37 @@ TEST_P (Deliverable, SetsParametersAndProcessesAudio)
     ASSERT_TRUE (plugin->setParameterNormalised (0, 0.25f));
     EXPECT_NEAR (plugin->getParameterNormalised (0), 0.25f, 1.0e-6f);
 
-    juce::AudioBuffer<float> block (2, 256);
-    for (int i = 0; i < 256; ++i)
-        for (int ch = 0; ch < 2; ++ch)
-            block.setSample (ch, i, 0.5f * std::sin ((float) i * 0.1f));
+    // A static 12 dB peak at 1 kHz: a pass-through would leave the sine as it is.
+    for (const auto& [name, value] : { std::pair { "Type", 3.0f }, std::pair { "Frequency", 1000.0f },
+                                       std::pair { "Q", 1.0f }, std::pair { "Gain", 12.0f },
+                                       std::pair { "Mod Minimum", 100.0f } })
+        ASSERT_TRUE (setPlainValue (*plugin, name, value)) << name;
 
+    const auto amplitude = 0.1f;
+    juce::AudioBuffer<float> block (2, 256);
     juce::AudioBuffer<float> sidechain (1, 256);
     sidechain.clear();
+    float settledPeak[2] = {};
 
-    for (int n = 0; n < 8; ++n)
+    for (int n = 0; n < 188; ++n) // about one second
+    {
+        for (int i = 0; i < 256; ++i)
+            for (int ch = 0; ch < 2; ++ch)
+                block.setSample (ch, i, amplitude * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 1000.0
+                                                                      * (n * 256 + i) / 48000.0));
         ASSERT_TRUE (plugin->process (block, &sidechain));
 
-    for (int ch = 0; ch < 2; ++ch)
-        for (int i = 0; i < 256; ++i)
-            ASSERT_TRUE (std::isfinite (block.getSample (ch, i)));
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < 256; ++i)
+                ASSERT_TRUE (std::isfinite (block.getSample (ch, i)));
+
+        if (n >= 94)
+            for (int ch = 0; ch < 2; ++ch)
+                settledPeak[ch] = juce::jmax (settledPeak[ch], block.getMagnitude (ch, 0, 256));
+    }
+
+    EXPECT_NEAR (settledPeak[0] / amplitude, 3.98f, 0.01f);
+    EXPECT_NEAR (settledPeak[1] / amplitude, 3.98f, 0.01f);
 }
 
 TEST_P (Deliverable, AcceptsMonoWhereTheFormatCanChangeLayouts)

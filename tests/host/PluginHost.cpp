@@ -22,12 +22,16 @@ juce::String toString (Format format)
 juce::File deliverableInBuild (const juce::File& buildDir, Format format)
 {
     const auto artefacts = buildDir.getChildFile ("Zorv_artefacts");
-    const auto config = artefacts.getChildFile ("Release").isDirectory() ? artefacts.getChildFile ("Release")
-                                                                          : artefacts;
+    // JUCE puts the plug-ins in a folder named after the build type.
+    auto config = artefacts;
+    for (const auto* buildType : { "Release", "Debug", "RelWithDebInfo", "MinSizeRel" })
+        if (artefacts.getChildFile (buildType).isDirectory())
+            config = artefacts.getChildFile (buildType);
+
     switch (format)
     {
         case Format::vst3: return config.getChildFile ("VST3").getChildFile ("Zorv.vst3");
-        case Format::vst:  return config.getChildFile ("VST").getChildFile ("libZorv.so");
+        case Format::vst:  return config.getChildFile ("VST").getChildFile ("Zorv.so");
         case Format::aax:  return artefacts.getChildFile ("AAX").getChildFile ("Zorv.aaxplugin");
     }
     return {};
@@ -193,6 +197,22 @@ public:
     void setState (const juce::MemoryBlock& state) override
     {
         instance->setStateInformation (state.getData(), (int) state.getSize());
+    }
+
+    juce::StringArray getProgramNames() override
+    {
+        juce::StringArray names;
+        for (int i = 0; i < instance->getNumPrograms(); ++i)
+            names.add (instance->getProgramName (i));
+        return names;
+    }
+
+    bool setProgram (int index) override
+    {
+        if (! juce::isPositiveAndBelow (index, instance->getNumPrograms()))
+            return false;
+        instance->setCurrentProgram (index);
+        return true;
     }
 
     bool hasEditor() const override { return instance->hasEditor(); }
@@ -400,6 +420,9 @@ public:
     {
         functions.setState (instance, state.getData(), (int32_t) state.getSize());
     }
+
+    juce::StringArray getProgramNames() override { return {}; }
+    bool setProgram (int) override { return false; }
 
     // The stand-in's ACF function table has no editor entry: a host of it cannot reach
     // the processor's editor.

@@ -68,6 +68,10 @@ public:
     virtual juce::MemoryBlock getState() = 0;
     virtual void setState (const juce::MemoryBlock& state) = 0;
 
+    /** Host programs; the AAX stand-in offers none. */
+    virtual juce::StringArray getProgramNames() = 0;
+    virtual bool setProgram (int index) = 0;
+
     /** Whether the plug-in offers an editor to this host. */
     virtual bool hasEditor() const = 0;
 

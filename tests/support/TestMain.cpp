@@ -7,9 +7,18 @@
 #include <juce_events/juce_events.h>
 
 #include <cstdlib>
+#include <dlfcn.h>
 
 int main (int argc, char** argv)
 {
+#if defined (__SANITIZE_ADDRESS__)
+    // JUCE loads the X11 libraries itself and unloads them when it shuts down; kept
+    // loaded, what they hold at exit stays reachable for the leak checker instead of
+    // being reported against an unknown module.
+    for (const auto* library : { "libX11.so.6", "libXext.so.6", "libXcursor.so.1", "libXrandr.so.2", "libXinerama.so.1" })
+        dlopen (library, RTLD_LAZY | RTLD_NODELETE);
+#endif
+
     const auto home = juce::File::createTempFile ("zorv-test-home");
     home.createDirectory();
     setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);

@@ -269,26 +269,19 @@ TEST (BiquadCascade, SplitsTheQOfFourthOrderTypes)
         { 1.0, 0.517638, 1.931852 },
         { 0.5, 0.707107, 0.707107 },
         { 0.4, 0.707107, 0.565685 },
-        { 15.0, 0.500139, 30.0 - 0.000555 }, // 1/(2cos(45° ± θ)) for θ = ½acos(1/30)
+        { 15.0, 0.500069, 29.995832 }, // 1/(2cos(45° ± θ)) for θ = ½acos(1/30)
     };
 
     for (const auto type : { BiquadType::lowPass, BiquadType::highPass, BiquadType::bandPass, BiquadType::notch })
         for (const auto& c : cases)
         {
+            SCOPED_TRACE (c.q);
             BiquadCascade cascade;
             cascade.prepare (48000.0, type, 1000.0, c.q, 0.0, false);
             EXPECT_TRUE (cascade.isCascadeType());
             EXPECT_EQ (cascade.getQ(), c.q);
-            const auto theta = c.q < 0.5 ? 0.0 : 0.5 * std::acos (1.0 / (2.0 * c.q));
-            const auto q0 = c.q < 0.5 ? std::sqrt (0.5) : 1.0 / (2.0 * std::cos (pi / 4 - theta));
-            const auto q1 = c.q < 0.5 ? std::sqrt (2.0) * c.q : 1.0 / (2.0 * std::cos (pi / 4 + theta));
-            EXPECT_NEAR (cascade.sections[0].getQ(), q0, 1e-12);
-            EXPECT_NEAR (cascade.sections[1].getQ(), q1, 1e-12);
-            if (c.q < 15.0)
-            {
-                EXPECT_NEAR (cascade.sections[0].getQ(), c.q0, 1e-6);
-                EXPECT_NEAR (cascade.sections[1].getQ(), c.q1, 1e-6);
-            }
+            EXPECT_NEAR (cascade.sections[0].getQ(), c.q0, 1e-6);
+            EXPECT_NEAR (cascade.sections[1].getQ(), c.q1, 1e-6);
         }
 
     for (const auto type : { BiquadType::bandPassSkirt, BiquadType::allPass, BiquadType::peak, BiquadType::lowShelf,

@@ -182,16 +182,31 @@ TEST (EnvelopeFollower, NonFiniteSamplesCountAsSilence)
             }
 
             EXPECT_EQ (hit.process (nan), clean.process (0.0));
-            EXPECT_EQ (hit.process (clamp ? 0.0 : inf), clean.process (0.0));
+            EXPECT_EQ (hit.process (inf), clean.process (0.0));
+            EXPECT_EQ (hit.process (-inf), clean.process (0.0));
 
             for (int i = 0; i < 300; ++i)
                 ASSERT_EQ (hit.process (0.25), clean.process (0.25));
         }
 
-    // With the clamp on, an infinite sample is simply the loudest one.
-    EnvelopeFollower follower;
-    follower.prepare (44100.0f, 0.0, 0.0, 0.0, EnvelopeFollower::peak);
-    EXPECT_EQ (follower.process (inf), 1.001);
+    // Not the loudest sample either: an envelope at rest stays at rest, clamp or not,
+    // sample by sample and in runs.
+    for (const auto clamp : { true, false })
+    {
+        EnvelopeFollower follower, inRuns;
+        for (auto* f : { &follower, &inRuns })
+        {
+            f->setClampInput (clamp);
+            f->prepare (44100.0f, 0.0, 0.0, 0.0, EnvelopeFollower::peak);
+        }
+        EXPECT_EQ (follower.process (inf), 0.0);
+        EXPECT_EQ (follower.process (2.0), clamp ? 1.001 : 2.0);
+
+        double run[] = { inf, 2.0, -inf, nan };
+        inRuns.processRun (run, 4);
+        EXPECT_EQ (run[0], 0.0);
+        EXPECT_EQ (run[1], clamp ? 1.001 : 2.0);
+    }
 }
 
 TEST (EnvelopeFollower, RunsGiveTheBitsOfSampleBySample)

@@ -29,6 +29,13 @@ TEST (InterfaceScale, ReadsOnlySaneStoredValues)
         EXPECT_FLOAT_EQ (tarsik::readInterfaceScale (c.text), c.expected) << '"' << c.text << '"';
 }
 
+TEST (InterfaceScale, TextThatIsNotValidUtf8ReadsAsOne)
+{
+    // Found by fuzzing: a sequence cut short was read past the end of the text.
+    for (const auto* bytes : { "1.5\xe2\x82", "\xff", "2\xc3" })
+        EXPECT_FLOAT_EQ (tarsik::readInterfaceScale (juce::String (juce::CharPointer_UTF8 (bytes))), 1.0f);
+}
+
 TEST (InterfaceScale, ChoicesMapBothWays)
 {
     for (const auto& choice : tarsik::GuiScale::choices)

@@ -220,18 +220,8 @@ TEST_F (PresetLoadSave, BrokenPresetFilesAreRefusedAndChangeNothing)
         else
             file.replaceWithText (c.content);
 
-        processor.set ("level", 4.0f);
-        juce::MemoryBlock before;
-        processor.getStateInformation (before);
-
-        EXPECT_FALSE (manager.loadPreset (1));
-
-        juce::MemoryBlock after;
-        processor.getStateInformation (after);
-        EXPECT_EQ (before, after);
-        EXPECT_FLOAT_EQ (4.0f, processor.value ("level"));
-        EXPECT_EQ (0, manager.getCurrentPresetIndex());
-        EXPECT_EQ (juce::StringArray { "error: Invalid preset" }, toasts.entries);
+        ASSERT_EQ (0, manager.getCurrentPresetIndex());
+        expectLoadRefusedAndNothingChanged (processor, toasts, 1);
         EXPECT_TRUE (listener.events.isEmpty());
         manager.removeListener (&listener);
     }

@@ -110,6 +110,26 @@ struct ToastLog
     bool onMessageThread = true;
 };
 
+/** Loads a preset whose file went bad after the scan: refused as an invalid preset,
+    leaving the state (byte for byte) and the current preset as they were. */
+inline void expectLoadRefusedAndNothingChanged (PresetTestProcessor& processor, const ToastLog& toasts, int index)
+{
+    auto& manager = processor.getPresetManager();
+    processor.set ("level", 4.0f);
+    const auto currentIndex = manager.getCurrentPresetIndex();
+    juce::MemoryBlock before;
+    processor.getStateInformation (before);
+
+    EXPECT_FALSE (manager.loadPreset (index));
+
+    juce::MemoryBlock after;
+    processor.getStateInformation (after);
+    EXPECT_EQ (before, after);
+    EXPECT_FLOAT_EQ (4.0f, processor.value ("level"));
+    EXPECT_EQ (currentIndex, manager.getCurrentPresetIndex());
+    EXPECT_EQ (juce::StringArray { "error: Invalid preset" }, toasts.entries);
+}
+
 /** Lets posted messages run. */
 inline void pumpMessages (int milliseconds = 50)
 {

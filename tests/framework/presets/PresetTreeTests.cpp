@@ -130,11 +130,11 @@ TEST_F (PresetTree, FixtureGivesSortedTreeNumberingAndMenu)
 
     const auto merged = tree.getChild (1).getChildWithName ("f_my_bass");
     EXPECT_EQ (2, merged.getNumChildren());
-    EXPECT_TRUE (merged["folder_name"] == "My Bass" || merged["folder_name"] == "my_bass");
+    // "My Bass/..." sorts before "my_bass/...": the later directory's name stays.
+    EXPECT_EQ (merged["folder_name"].toString(), "my_bass");
 
     // The menu mirrors the tree; ids are the index plus one.
-    auto lines = flattenMenu (manager.getPresetMenu());
-    lines = juce::StringArray::fromLines (lines.joinIntoString ("\n").replace ("My Bass/", "my_bass/"));
+    const auto lines = flattenMenu (manager.getPresetMenu());
 
     const juce::StringArray expectedMenu {
         "Initial Patch=1", "Lead=2", "Zeta=3", "bass=4",

@@ -1,8 +1,11 @@
 #include "tests/framework/processor/TestProcessor.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <future>
 #include <optional>
 #include <random>
 #include <thread>
@@ -178,8 +181,14 @@ INSTANTIATE_TEST_SUITE_P (
                           for (int i = 1; i < 12; ++i)
                               dtd << "<!ENTITY e" << i << " \"" << juce::String::repeatedString ("&e" + juce::String (i - 1) + ";", 10) << "\">";
                           return makeBlob ("<?xml version=\"1.0\"?><!DOCTYPE zorv [" + dtd + "]><zorv version=\"&e11;\"/>");
-                      } }),
-    [] (const auto& info) { return std::string (info.param.name); });
+                      } },
+        IgnoredBlob { "AttributeGivenTwice", // found by fuzzing
+                      [] { return makeBlob ("<zorv version=\"1.6.0\"><PARAM id=\"type\" value=\"2\" value=\"0\"/></zorv>"); } },
+        IgnoredBlob { "UndeclaredEntity",
+                      [] { return makeBlob (stateXml (250.0f, 2.0f, 0.0f, "zorv", "<PARAM id=\"x\" value=\"&secret;\"/>")); } },
+        IgnoredBlob { "EntityDeclarationWithoutDocumentType",
+                      [] { return makeBlob ("<!ENTITY e \"x\">" + stateXml (250.0f, 2.0f, 0.0f)); } }),
+    [] (const auto& testCase) { return std::string (testCase.param.name); });
 
 TEST (HostState, RootTagInCapitalsIsAcceptedAndStoredInLowerCase)
 {
@@ -301,6 +310,62 @@ TEST (HostState, ConcurrentSavesAndRestoresKeepTheStateWhole)
                  || (std::abs (frequency - 8000.0f) < 0.1f && type == 2.0f));
 }
 
+TEST (HostState, ParameterChangesDuringRestoresOnAnotherThreadNeverDeadlock)
+{
+    // A host thread automating parameters while another restores states: JUCE holds a
+    // parameter's lock while it calls the listener, and a restore holds the processing
+    // lock while it sets that parameter.
+    TestProcessor p;
+    juce::MemoryBlock blob;
+    p.getStateInformation (blob);
+
+    auto done = std::async (std::launch::async, [&]
+    {
+        std::thread restorer ([&]
+        {
+            for (int i = 0; i < 300; ++i)
+                p.setStateInformation (blob.getData(), (int) blob.getSize());
+        });
+        for (int i = 0; i < 3000; ++i)
+            p.setValue ("frequency", 100.0f + (float) (i % 50));
+        restorer.join();
+    });
+
+    ASSERT_EQ (done.wait_for (std::chrono::seconds (60)), std::future_status::ready) << "deadlocked";
+}
+
+TEST (ParameterChange, WhileAnotherThreadHoldsTheProcessingLockItIsAppliedBeforeTheNextBlock)
+{
+    TestProcessor p;
+    p.setValue ("frequency", 200.0f);
+    ASSERT_NEAR ((float) p.lastValues["frequency"], 200.0f, 0.1f);
+
+    std::promise<void> locked, release;
+    auto releaseSignal = release.get_future().share();
+    std::thread block ([&]
+    {
+        const juce::ScopedLock sl (p.getProcessLock());
+        locked.set_value();
+        releaseSignal.wait();
+    });
+    locked.get_future().wait();
+
+    // Not waited for: the change returns while the lock is held elsewhere...
+    auto change = std::async (std::launch::async, [&] { p.setValue ("frequency", 3000.0f); });
+    EXPECT_EQ (change.wait_for (std::chrono::seconds (10)), std::future_status::ready);
+    EXPECT_NEAR (p.getValue ("frequency"), 3000.0f, 1.0f);
+    EXPECT_NEAR ((float) p.lastValues["frequency"], 200.0f, 0.1f);
+
+    release.set_value();
+    block.join();
+
+    // ...and reaches the listener, with the latest value, before the next block.
+    juce::AudioBuffer<float> buffer (2, 16);
+    juce::MidiBuffer midi;
+    p.processBlock (buffer, midi);
+    EXPECT_NEAR ((float) p.lastValues["frequency"], 3000.0f, 1.0f);
+}
+
 //==============================================================================
 class ProgramChangePause : public ::testing::Test
 {
@@ -319,19 +384,45 @@ protected:
 
 TEST_F (ProgramChangePause, OnlyWithinOneSecondAfterARestore)
 {
-    TestProcessor p;
-    EXPECT_TRUE (p.isProgramChangeAllowed()); // no restore yet
-
-    p.setStateInformation (nullptr, 0); // ignored data still start the pause
-
-    struct Case { juce::uint32 elapsed; bool allowed; };
-    for (const auto c : { Case { 0, false }, Case { 500, false }, Case { 999, false },
-                          Case { 1000, true }, Case { 1500, true }, Case { 100000, true } })
+    // A factory and a user preset, so that a program change has something to load.
+    zorv::test::ScopedTempFolder folders ("programs");
+    tarsik::SystemFolders::setOverrides (folders.get().getChildFile ("user"), folders.get().getChildFile ("common"));
+    const auto write = [] (const juce::File& file, float frequency)
     {
-        now = 5000 + c.elapsed;
-        EXPECT_EQ (p.isProgramChangeAllowed(), c.allowed) << c.elapsed;
-        p.setCurrentProgram (0); // must not throw or crash either way
+        ASSERT_TRUE (file.getParentDirectory().createDirectory());
+        ASSERT_TRUE (file.replaceWithText (stateXml (frequency, 1.0f, 1.0f)));
+    };
+    write (folders.get().getChildFile ("common/Tarsik/Zorv/Presets/Factory One.tpre"), 2000.0f);
+    write (folders.get().getChildFile ("user/Tarsik/Zorv/Presets/Loud.tpre"), 300.0f);
+
+    {
+        TestProcessor p;
+        ASSERT_EQ (p.getNumPrograms(), 3);
+        ASSERT_EQ (p.getProgramName (2), "Loud");
+        EXPECT_TRUE (p.isProgramChangeAllowed()); // no restore yet
+
+        p.setValue ("frequency", 250.0f);
+        juce::MemoryBlock blob;
+        p.getStateInformation (blob);
+        p.setStateInformation (blob.getData(), (int) blob.getSize());
+        ASSERT_EQ (p.getCurrentProgram(), 0);
+
+        struct Case { juce::uint32 elapsed; bool allowed; };
+        for (const auto c : { Case { 0, false }, Case { 500, false }, Case { 999, false },
+                              Case { 1000, true }, Case { 1500, true }, Case { 100000, true } })
+        {
+            SCOPED_TRACE (c.elapsed);
+            p.setValue ("frequency", 250.0f);
+            now = 5000 + c.elapsed;
+            EXPECT_EQ (p.isProgramChangeAllowed(), c.allowed);
+
+            p.setCurrentProgram (2);
+            EXPECT_NEAR (p.getValue ("frequency"), c.allowed ? 300.0f : 250.0f, 0.1f);
+            EXPECT_EQ (p.getCurrentProgram(), c.allowed ? 2 : 0);
+        }
     }
+
+    tarsik::SystemFolders::setOverrides ({}, {});
 }
 
 TEST_F (ProgramChangePause, CountsAcrossTheWrapOfTheMillisecondCounter)

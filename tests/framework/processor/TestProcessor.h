@@ -31,8 +31,9 @@ public:
 
     void parameterChanged (const juce::String& id, float value) override
     {
-        const juce::ScopedLock sl (getProcessLock());
-        lastValues.set (id, value);
+        const ScopedParameterChange change (*this, id);
+        if (change.isHeld())
+            lastValues.set (id, value);
     }
 
     void setValue (const juce::String& id, float value)

@@ -147,7 +147,7 @@ TEST_F (HolderTest, TheOutputIsThePluginsOwnProcessing)
         h.disconnectProcessor();
         h.deleteProcessor();
         h.createProcessor();
-        c.setUp (*h.getProcessor());
+        c.setUp (dynamic_cast<DynamicEqAudioProcessor&> (*h.getProcessor()));
         h.connectProcessor();
 
         const auto recorded = device->runBlocks (10, 512);

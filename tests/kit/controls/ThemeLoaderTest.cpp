@@ -109,6 +109,11 @@ const BrokenTheme brokenThemes[] =
 {
     { "no colours section", R"({ "variables": { "a": "112233" } })", "text.text", 0xFFFFFF00,
       { "Unable to find the theme colours section in theme file" } },
+    // Found by fuzzing: JUCE's JSON reader overflowed on the digits.
+    { "number too long to read", R"({ "colours": { "text": { "text": "abcdef" } }, "font": { "scale": 6666666666666666666666 } })",
+      "text.text", 0xFFFFFF00, { "Unable to find the theme colours section in theme file" } },
+    { "long digits inside a string still read", R"({ "colours": { "text": { "text": "abcdef" } }, "name": "66666666666666666666" })",
+      "text.text", 0xFFABCDEF, {} },
     { "text that does not parse", "{ \"colours\": ", "text.text", 0xFFFFFF00,
       { "Unable to find the theme colours section in theme file" } },
     { "path not found", R"({ "variables": {}, "colours": { "text": {} } })", "text.text", 0xFF008000,
@@ -203,6 +208,10 @@ TEST (ThemeLoader, MetricsFallBackPerKey)
         { "{}", 25, 20, 0, 38 },
         { R"({ "metrics": { "topbar": { "height": 44 } } })", 25, 20, 0, 44 },
         { R"({ "metrics": { "button": { "defaultWidth": 30.9, "defaultHeight": 22, "iconButtonExtraPadding": 3 } } })", 30, 22, 3, 38 },
+        { R"({ "metrics": { "button": { "defaultWidth": "27" }, "topbar": { "height": -40.5 } } })", 27, 20, 0, -40 },
+        // Numbers no int holds keep the default (found by fuzzing: the conversion was undefined).
+        { R"({ "font": { "name": "Nunito", "scale": 1e308, "kerning": -1e308 }, "metrics": { "topbar": { "height": 1e30 } } })", 25, 20, 0, 38 },
+        { R"({ "metrics": { "button": { "defaultWidth": -3e9, "defaultHeight": 2147483648, "iconButtonExtraPadding": 2147483647 } } })", 25, 20, 2147483647, 38 },
     };
 
     for (auto& c : cases)

@@ -2,6 +2,8 @@
 
 #include "kit/controls/ToastManager.h"
 
+#include <algorithm>
+#include <cstring>
 #include <thread>
 
 namespace
@@ -169,12 +171,25 @@ TEST_F (ToastFixture, ToastsFromOtherThreadsAreLoggedAtOnceAndShownOnTheMessageT
 
 TEST_F (ToastFixture, ToastsForADeletedManagerAreDropped)
 {
-    auto doomed = std::make_unique<tovi::ToastManager>();
-    std::thread host ([&] { doomed->showSuccess ("late"); });
+    // The manager lives in storage of our own: after it is gone the storage is filled
+    // with a pattern, and a late delivery that still reached the dead manager would
+    // change it (or, under AddressSanitizer, be reported as a use after free).
+    alignas (tovi::ToastManager) unsigned char storage[sizeof (tovi::ToastManager)];
+    auto* doomed = new (storage) tovi::ToastManager();
+    juce::Component editor;
+    open (editor); // the live manager, to see where a stray toast would go
+
+    ScopedLogCapture log;
+    std::thread host ([doomed] { doomed->showSuccess ("late"); });
     host.join();
-    doomed.reset();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20); // must not touch the deleted manager
-    SUCCEED();
+    doomed->~ToastManager();
+    std::memset (storage, 0x5a, sizeof (storage));
+
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+
+    EXPECT_EQ (log.lines, juce::StringArray ("late")); // logged at once, on the host's thread
+    EXPECT_TRUE (std::all_of (std::begin (storage), std::end (storage), [] (unsigned char b) { return b == 0x5a; }));
+    EXPECT_EQ (manager.getNumToasts(), 0);
 }
 
 TEST_F (ToastFixture, PaintsTheOverlayAndTheToasts)
