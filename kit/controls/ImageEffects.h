@@ -27,7 +27,7 @@ juce::Colour rotateHueOklab (juce::Colour colour, float turns);
 void stackBlurSingleChannel (juce::Image& image, int radius);
 
 /** A blurred, grown copy of the path, moved by the offset, painted in the given colour
-    (the spec's when none is given). */
+    (the shadow's own colour when none is given). */
 void drawDropShadow (const ShadowSpec& spec, juce::Graphics& g, const juce::Path& path,
                      std::optional<juce::Colour> colour = std::nullopt);
 
