@@ -46,8 +46,11 @@ step() {
     echo "==> $name: ${took} s"
 }
 
+# suite DIR [VAR=value...]: the whole CTest suite of one build, with those variables set.
 suite() {
-    ctest --test-dir "$1" --output-on-failure -j "$jobs" --timeout 900
+    local dir=$1
+    shift
+    env "$@" ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 900
 }
 
 # JUCE's assertions and leak detector report on the output of tests that still pass:
@@ -78,15 +81,15 @@ for pass in $passes; do
             step "ASan+UBSan build" sanitizer_build "${build_dir}-asan" -DZORV_SANITIZE=address,undefined \
                 -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DDEBUG=1 -D_DEBUG=1" \
                 "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1 -DDEBUG=1 -D_DEBUG=1"
-            step "ASan+UBSan suite" env ASAN_OPTIONS="detect_leaks=1" \
-                UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" suite "${build_dir}-asan"
+            step "ASan+UBSan suite" suite "${build_dir}-asan" ASAN_OPTIONS="detect_leaks=1" \
+                UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
             juce_reports "${build_dir}-asan"
             ;;
         tsan)
             step "TSan build" sanitizer_build "${build_dir}-tsan" -DZORV_SANITIZE=thread \
                 -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1" \
                 "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1"
-            step "TSan suite" env TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" suite "${build_dir}-tsan"
+            step "TSan suite" suite "${build_dir}-tsan" TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
             ;;
         fuzz)
             step "Fuzz (build and runs)" env ZORV_FUZZ_DIR="${build_dir}-fuzz" tools/fuzz.sh
