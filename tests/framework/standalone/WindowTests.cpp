@@ -76,7 +76,17 @@ void pickFromMenu (juce::Component& button, size_t index, bool triggeredOnMouseD
     pump (150); // popup menus ignore clicks in their first moments
     const auto items = menuItems (*menu);
     ASSERT_GT (items.size(), index);
-    click (*items[index]);
+
+    // On a busy machine a menu can still ignore the first click: click again while it stays open.
+    juce::Component::SafePointer<juce::Component> open (menu);
+    for (int attempt = 0; attempt < 3 && open != nullptr && open->isCurrentlyModal(); ++attempt)
+    {
+        click (*items[index]);
+        for (int i = 0; i < 50 && open != nullptr && open->isCurrentlyModal(); ++i)
+            pump (20);
+    }
+
+    ASSERT_TRUE (open == nullptr || ! open->isCurrentlyModal()) << "the menu took no click";
     pump (50);
 }
 
