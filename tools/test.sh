@@ -81,8 +81,10 @@ for pass in $passes; do
             step "ASan+UBSan build" sanitizer_build "${build_dir}-asan" -DZORV_SANITIZE=address,undefined \
                 -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DDEBUG=1 -D_DEBUG=1" \
                 "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1 -DDEBUG=1 -D_DEBUG=1"
+            # tools/sanitizers holds the reports from JUCE's own code that are not ours to mend.
             step "ASan+UBSan suite" suite "${build_dir}-asan" ASAN_OPTIONS="detect_leaks=1" \
-                UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+                LSAN_OPTIONS="suppressions=$PWD/tools/sanitizers/lsan.supp" \
+                UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$PWD/tools/sanitizers/ubsan.supp"
             juce_reports "${build_dir}-asan"
             ;;
         tsan)
