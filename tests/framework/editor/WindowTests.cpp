@@ -268,7 +268,12 @@ TEST_F (EditorWindow, PresetsSavingSettingsAndLogFileAsAUserWould)
     ASSERT_TRUE (log.existsAsFile());
     {
         LauncherLog launches;
-        Input::clickCentre (settings.getShowLogFileButton());
+        // A slow build (the sanitizers) may take a while over the click; a lost one is repeated.
+        for (int attempt = 0; attempt < 3 && launches.commands.empty(); ++attempt)
+        {
+            Input::clickCentre (settings.getShowLogFileButton());
+            pumpUntil ([&] { return ! launches.commands.empty(); }, 1500);
+        }
         ASSERT_EQ (launches.commands.size(), 1u);
         EXPECT_EQ (launches.commands[0], (juce::StringArray { "xdg-open", log.getParentDirectory().getFullPathName() }));
         EXPECT_TRUE (log.getFullPathName().contains ("user data"));

@@ -434,6 +434,19 @@ juce::Button* findButton (juce::Component& parent, const juce::String& text)
     return nullptr;
 }
 
+// Clicks a dialog's button until the dialog has gone (a slow build may lose a click).
+void clickUntilClosed (juce::Button& button)
+{
+    juce::Component::SafePointer<juce::Button> target (&button);
+    for (int attempt = 0; attempt < 3 && target != nullptr && target->isShowing(); ++attempt)
+    {
+        click (*target);
+        for (int i = 0; i < 75 && target != nullptr && target->isShowing(); ++i)
+            pump (20);
+    }
+    pump (100);
+}
+
 // The chooser dialog that holds a button with this text, once it is up (a closing menu may
 // still be the modal component for a moment on a busy machine).
 juce::Button* waitForDialogButton (const juce::String& text, juce::Component*& dialog)
@@ -471,8 +484,7 @@ TEST_F (AppTest, SavesAndLoadsStateFilesThroughTheChoosers)
     ASSERT_NE (save, nullptr);
     pump (300);
     saveArtefact (*chooser, "standalone-save-state.png");
-    click (*save);
-    pump (300);
+    clickUntilClosed (*save);
 
     ASSERT_TRUE (stateFile.existsAsFile());
     juce::MemoryBlock written, expected;
@@ -486,8 +498,7 @@ TEST_F (AppTest, SavesAndLoadsStateFilesThroughTheChoosers)
     auto* open = waitForDialogButton ("Open", chooser);
     ASSERT_NE (open, nullptr);
     pump (300);
-    click (*open);
-    pump (300);
+    clickUntilClosed (*open);
 
     EXPECT_NEAR (holder.getProcessor()->getParameterState().getRawParameterValue (ParameterIds::gain)->load(), 7.0f, 1e-4f);
     juce::MemoryBlock restored;
