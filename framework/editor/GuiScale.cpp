@@ -1,5 +1,7 @@
 #include "framework/editor/GuiScale.h"
 
+#include "framework/processor/UntrustedXml.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -32,7 +34,7 @@ float readInterfaceScale (const juce::String& storedText)
         return 1.0f;
 
     const auto text = storedText.trim();
-    if (text.isEmpty())
+    if (text.isEmpty() || hasOverlongExponent (text))
         return 1.0f;
 
     // The whole text must be one number ("2x" is not a scale); JUCE's reader does not

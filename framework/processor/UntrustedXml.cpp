@@ -25,6 +25,32 @@ bool hasRepeatedAttribute (const juce::XmlElement& element)
 }
 } // namespace
 
+bool hasOverlongExponent (const juce::String& text)
+{
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+    {
+        const auto c = p.getAndAdvance();
+        if (! (juce::CharacterFunctions::isDigit (c) || c == '.') || ! (*p == 'e' || *p == 'E'))
+            continue;
+
+        ++p;
+        if (*p == '+' || *p == '-')
+            ++p;
+
+        int digits = 0;
+        while (juce::CharacterFunctions::isDigit (*p))
+        {
+            ++digits;
+            ++p;
+        }
+
+        if (digits > 4)
+            return true;
+    }
+
+    return false;
+}
+
 std::unique_ptr<juce::XmlElement> parseUntrustedXml (const juce::String& text)
 {
     // JUCE's parser decodes a multi-byte sequence without looking for its end, so a
@@ -42,6 +68,9 @@ std::unique_ptr<juce::XmlElement> parseUntrustedXml (const juce::String& text)
     // content followed by text, one sends JUCE's parser round a loop for ever.
     const auto afterDeclaration = text.trimStart().startsWith ("<?xml") ? text.indexOf ("?>") : 0;
     if (afterDeclaration < 0 || text.indexOf (afterDeclaration, "<?") >= 0)
+        return {};
+
+    if (hasOverlongExponent (text))
         return {};
 
     juce::XmlDocument document (text);

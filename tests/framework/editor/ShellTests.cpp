@@ -36,6 +36,15 @@ TEST (InterfaceScale, TextThatIsNotValidUtf8ReadsAsOne)
         EXPECT_FLOAT_EQ (tarsik::readInterfaceScale (juce::String (juce::CharPointer_UTF8 (bytes))), 1.0f);
 }
 
+TEST (InterfaceScale, AnExponentTooLongForTheNumberReaderReadsAsOne)
+{
+    // Found by fuzzing: JUCE's reader overflowed its exponent on this text.
+    for (const auto* text : { "01e1222540054 00", "1e1222540054", "2E+00000000001" })
+        EXPECT_FLOAT_EQ (tarsik::readInterfaceScale (text), 1.0f) << text;
+
+    EXPECT_FLOAT_EQ (tarsik::readInterfaceScale ("15e-1"), 1.5f);
+}
+
 TEST (InterfaceScale, ChoicesMapBothWays)
 {
     for (const auto& choice : tarsik::GuiScale::choices)

@@ -56,6 +56,13 @@ TEST (UntrustedXml, RefusesProcessingInstructionsAfterTheDeclaration)
     EXPECT_NE (tarsik::parseUntrustedXml ("\r\n<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<zorv a=\"?\"/>"), nullptr);
 }
 
+TEST (UntrustedXml, RefusesNumbersWithAnExponentTooLongForTheNumberReader)
+{
+    EXPECT_EQ (tarsik::parseUntrustedXml (R"(<zorv><PARAM id="gain" value="1e1222540054"/></zorv>)"), nullptr);
+    EXPECT_NE (tarsik::parseUntrustedXml (R"(<zorv><PARAM id="gain" value="1.5e-3"/></zorv>)"), nullptr);
+    EXPECT_NE (tarsik::parseUntrustedXml (R"(<zorv description="Release 12345 e12345"/>)"), nullptr);
+}
+
 TEST (UntrustedXml, RefusesDeclarationsAndUnknownEntities)
 {
     for (const auto* text : { "<!DOCTYPE zorv><zorv/>", "<!doctype zorv><zorv/>", "<!ENTITY e \"x\"><zorv/>",
