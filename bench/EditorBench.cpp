@@ -40,7 +40,9 @@ std::unique_ptr<DynamicEqAudioProcessor> makeBusyProcessor()
     return processor;
 }
 
-/** One full frame (arg 0), or only its background and grid (1), the spectrum (2) or the curves (3). */
+/** One full frame (arg 0), or only its background and grid (1), the spectrum (2) or the curves (3);
+    4 and 5 paint as a window does, into a cleared region and clipped to it: 4 the whole graph
+    area (a frame with a new spectrum), 5 a band of it (a frame in which only the live curve moved). */
 void graphFrame (benchmark::State& state)
 {
     tovi::ClassicTheme theme;
@@ -55,6 +57,9 @@ void graphFrame (benchmark::State& state)
         juce::Image image (juce::Image::ARGB, DynamicEqAudioProcessorEditor::editorWidth,
                            DynamicEqAudioProcessorEditor::editorHeight, true);
 
+        const auto region = state.range (0) == 4 ? graph.graphArea
+                                                   : juce::Rectangle<int> (graph.graphArea.getX() + 150, 70, 280, 40);
+
         for (auto _ : state)
         {
             juce::Graphics g (image);
@@ -64,6 +69,12 @@ void graphFrame (benchmark::State& state)
                 case 1:  graph.paint (g); break;
                 case 2:  graph.analyserDisplay.drawSpectrum (g); break;
                 case 3:  graph.paintOverChildren (g); break;
+                case 4:
+                case 5:
+                    image.clear (region.translated (0, 38));
+                    g.reduceClipRegion (region);
+                    graph.paintEntireComponent (g, true);
+                    break;
                 default: graph.paintEntireComponent (g, true); break;
             }
             benchmark::DoNotOptimize (image.getPixelAt (300, 100));
@@ -238,7 +249,7 @@ void idleEditorCpu (benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK (graphFrame)->Arg (0)->Arg (1)->Arg (2)->Arg (3)->Unit (benchmark::kMicrosecond);
+BENCHMARK (graphFrame)->DenseRange (0, 5)->Unit (benchmark::kMicrosecond);
 BENCHMARK (copyFilterCascades);
 BENCHMARK (audioThreadLockWait)->Arg (0)->Arg (1)->Arg (2)->Iterations (200000);
 BENCHMARK (idleEditorCpu)->Arg (0)->Arg (1)->Arg (2)->Iterations (1)->Unit (benchmark::kMillisecond);

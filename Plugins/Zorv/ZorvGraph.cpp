@@ -2,8 +2,10 @@
 
 #include "Plugins/Zorv/DynamicEqAudioProcessor.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 ZorvGraph::ZorvGraph (tarsik::AnalyserFifo* analyser)
     : analyserDisplay (analyser)
@@ -46,43 +48,141 @@ bool sameCascade (const tarsik::BiquadCascade& a, const tarsik::BiquadCascade& b
     return a.hasSameSettings (b) && sameCoefficients (a.sections[0], b.sections[0])
         && sameCoefficients (a.sections[1], b.sections[1]);
 }
+
+constexpr float liveCurveThickness = 3.0f;
+constexpr float baseCurveThickness = 2.0f;
+
+/** Moves of the curve smaller than this (in pixels) are left until they add up to more. */
+constexpr float unseenMove = 1.0f / 64.0f;
+
+/** How far from a curve point its stroke can reach: half the thickness, a mitered joint's
+    longest extension (three thicknesses), and a pixel of smoothing and rounding. */
+constexpr int strokeReach = (int) (3.5f * liveCurveThickness) + 2;
+
+constexpr float unknownY = std::numeric_limits<float>::infinity();
 } // namespace
-
-bool ZorvGraph::frameHasChanged()
-{
-    auto changed = ! checkedAny || previewing != checkedPreviewing || modulatorEqOff != checkedModulatorEqOff;
-    checkedAny = true;
-    checkedPreviewing = previewing;
-    checkedModulatorEqOff = modulatorEqOff;
-
-    if (filterSource != nullptr)
-    {
-        tarsik::BiquadCascade base, live, modulator;
-        filterSource->copyFilterCascades (base, live, modulator);
-        if (! (sameCascade (base, checkedBase) && sameCascade (live, checkedLive)
-               && sameCascade (modulator, checkedModulator)))
-        {
-            checkedBase = base;
-            checkedLive = live;
-            checkedModulator = modulator;
-            changed = true;
-        }
-    }
-
-    return analyserDisplay.hasNewData() || changed;
-}
 
 void ZorvGraph::timerCallback()
 {
     // Only the curves and the spectrum move: the margins are repainted when the enablement
     // changes (JUCE repaints on resizes and look-and-feel changes itself).
     const auto enabled = isEnabled();
-    if (enabled != enabledAtLastFrame || graphArea.isEmpty())
-        repaint();
-    else if (frameHasChanged())
-        repaint (graphArea);
-
+    const auto enablementChanged = enabled != enabledAtLastFrame;
     enabledAtLastFrame = enabled;
+
+    if (enablementChanged || graphArea.isEmpty())
+    {
+        repaint();
+        return;
+    }
+
+    // A disabled graph shows neither curves nor spectrum: nothing of it moves.
+    if (! enabled)
+        return;
+
+    const auto spectrumChanged = analyserDisplay.hasNewData();
+    const auto area = findChangedArea (spectrumChanged);
+
+    if (! area.isEmpty())
+    {
+        // What the next paint will show of the moving curve (see noteShownCurve).
+        const auto w = graphArea.getWidth();
+        requestedColumns.resize ((size_t) w, false);
+        for (int i = juce::jmax (0, area.getX() - graphArea.getX()); i < juce::jmin (w, area.getRight() - graphArea.getX()); ++i)
+            requestedColumns[(size_t) i] = true;
+
+        repaint (area);
+    }
+}
+
+juce::Rectangle<int> ZorvGraph::findChangedArea (bool spectrumChanged)
+{
+    const auto noCurve = previewing && modulatorEqOff;
+    const auto switchesChanged = previewing != shownPreviewing || modulatorEqOff != shownModulatorEqOff;
+
+    if (noCurve || filterSource == nullptr)
+        return spectrumChanged || switchesChanged ? graphArea : juce::Rectangle<int>();
+
+    prepareFrame();
+
+    const auto w = graphArea.getWidth();
+    const auto key = makeCurveKey();
+    if (! (shownCurveKey == key) || (int) shownCurveY.size() != w)
+    {
+        shownCurveY.assign ((size_t) w, unknownY);
+        shownCurveKey = key;
+    }
+
+    const auto baseChanged = ! previewing && ! (baseCurveValid && sameCascade (baseFilter, baseCurveFilter));
+    if (spectrumChanged || switchesChanged || baseChanged)
+        return graphArea;
+
+    // Columns whose curve point moved, or whose point on screen is not known.
+    int first = -1, last = -1;
+    for (int i = 0; i < w; ++i)
+    {
+        const auto now = frameCurveY[(size_t) i], shown = shownCurveY[(size_t) i];
+
+        // Left-out points join their neighbours across a gap: redraw all of it.
+        if (std::isnan (now) || std::isnan (shown))
+            return graphArea;
+
+        if (shown == unknownY || std::abs (now - shown) > unseenMove)
+        {
+            if (first < 0)
+                first = i;
+            last = i;
+        }
+    }
+
+    if (first < 0)
+        return {};
+
+    // The old and the new curve between the columns, as far as their strokes reach.
+    const auto from = juce::jmax (0, first - strokeReach), to = juce::jmin (w - 1, last + strokeReach);
+    auto top = std::numeric_limits<float>::max(), bottom = std::numeric_limits<float>::lowest();
+    for (int i = from; i <= to; ++i)
+    {
+        const auto now = frameCurveY[(size_t) i], shown = shownCurveY[(size_t) i];
+        if (shown == unknownY)
+            return { graphArea.getX() + from, graphArea.getY(), to - from + 1, graphArea.getHeight() };
+
+        top = juce::jmin (top, now, shown);
+        bottom = juce::jmax (bottom, now, shown);
+    }
+
+    const auto limit = [this] (float y)
+    {
+        return (int) juce::jlimit ((float) graphArea.getY() - 1.0f, (float) graphArea.getBottom() + 1.0f, y);
+    };
+
+    const auto changed = juce::Rectangle<int>::leftTopRightBottom (graphArea.getX() + first - strokeReach,
+                                                                    limit (std::floor (top)) - strokeReach,
+                                                                    graphArea.getX() + last + 1 + strokeReach,
+                                                                    limit (std::ceil (bottom)) + strokeReach);
+    return changed.getIntersection (graphArea);
+}
+
+void ZorvGraph::prepareFrame()
+{
+    filterSource->copyFilterCascades (baseFilter, liveFilter, modulatorFilter);
+    computeCurveY (previewing ? modulatorFilter : liveFilter, frameCurveY);
+    frameOutlineBuilt = false;
+    frameReady = true;
+}
+
+void ZorvGraph::noteShownCurve (juce::Rectangle<int> clip, bool curveDrawn)
+{
+    const auto w = graphArea.getWidth();
+    if ((int) shownCurveY.size() != w || ! (shownCurveKey == makeCurveKey()))
+        return;
+
+    // A column counts as shown only where the timer asked for it: the asked-for area holds
+    // the old and the new curve there, while the clip's bounds may hold areas that were not
+    // painted. Elsewhere in the clip the screen may or may not have changed.
+    const auto known = curveDrawn && frameReady && (int) frameCurveY.size() == w && (int) requestedColumns.size() == w;
+    for (int i = juce::jmax (0, clip.getX() - graphArea.getX()); i < juce::jmin (w, clip.getRight() - graphArea.getX()); ++i)
+        shownCurveY[(size_t) i] = known && requestedColumns[(size_t) i] ? frameCurveY[(size_t) i] : unknownY;
 }
 
 void ZorvGraph::resizeGraph()
@@ -117,11 +217,22 @@ bool ZorvGraph::StaticLayerKey::operator== (const StaticLayerKey& o) const noexc
         && minFrequency == o.minFrequency && maxFrequency == o.maxFrequency;
 }
 
+bool ZorvGraph::CurveKey::operator== (const CurveKey& o) const noexcept
+{
+    return area == o.area && minDecibels == o.minDecibels && maxDecibels == o.maxDecibels
+        && minFrequency == o.minFrequency && maxFrequency == o.maxFrequency;
+}
+
 ZorvGraph::StaticLayerKey ZorvGraph::makeStaticLayerKey (float scale) const
 {
     return { getWidth(), getHeight(), scale, isEnabled(),
              backgroundColour.getARGB(), gridColour.getARGB(), outlineColour.getARGB(), textColour.getARGB(),
              minDecibels, maxDecibels, minFrequency, maxFrequency };
+}
+
+ZorvGraph::CurveKey ZorvGraph::makeCurveKey() const noexcept
+{
+    return { graphArea, minDecibels, maxDecibels, minFrequency, maxFrequency };
 }
 
 void ZorvGraph::paintStaticLayer (juce::Graphics& g)
@@ -185,42 +296,75 @@ const std::vector<double>& ZorvGraph::getColumnFrequencies() const
         columnsWidth = w;
         columnsMinFrequency = minFrequency;
         columnsMaxFrequency = maxFrequency;
+        for (auto& angles : columnAngles)
+            angles.sampleRate = 0.0;
     }
     return columnFrequencies;
 }
 
-juce::Path ZorvGraph::createCurvePath (const tarsik::BiquadCascade& cascade) const
+const ZorvGraph::ColumnAngles& ZorvGraph::getColumnAngles (double sampleRate, const ColumnAngles* keep) const
 {
-    juce::Path path;
-    if (! canDraw())
-        return path;
-
-    const auto w = graphArea.getWidth();
     const auto& frequencies = getColumnFrequencies();
-    path.preallocateSpace (3 * w);
 
-    auto started = false;
-    for (int i = 0; i < w; ++i)
+    for (const auto& angles : columnAngles)
+        if (angles.sampleRate == sampleRate && angles.cosW.size() == frequencies.size())
+            return angles;
+
+    // Both sections of a cascade usually run at one rate; the second table serves the rare other.
+    auto& angles = columnAngles[keep == &columnAngles[0] ? 1 : 0];
+    angles.cosW.resize (frequencies.size());
+    angles.cos2W.resize (frequencies.size());
+    for (size_t i = 0; i < frequencies.size(); ++i)
     {
-        const auto f = frequencies[(size_t) i];
-        const auto m = cascade.getMagnitudeForFrequency (f);
+        // As a section computes them for one frequency.
+        const auto w = 2.0 * juce::MathConstants<double>::pi * frequencies[i] / sampleRate;
+        angles.cosW[i] = std::cos (w);
+        angles.cos2W[i] = std::cos (2.0 * w);
+    }
+    angles.sampleRate = sampleRate;
+    return angles;
+}
 
-        // A broken filter draws nothing for the point rather than an infinite one.
-        if (! std::isfinite ((float) m))
-            continue;
-
-        const auto x = (float) graphArea.getX() + (float) i;
-        const auto y = curveYForMagnitude (m);
-
-        if (! started)
-            path.startNewSubPath (x, y);
-        else
-            path.lineTo (x, y);
-
-        started = true;
+void ZorvGraph::computeCurveY (const tarsik::BiquadCascade& cascade, std::vector<float>& ys) const
+{
+    if (! canDraw())
+    {
+        ys.clear();
+        return;
     }
 
-    return path;
+    const auto w = graphArea.getWidth();
+    ys.resize ((size_t) w);
+
+    const auto& first = cascade.sections[0];
+    const auto& second = cascade.sections[1];
+    const auto both = cascade.isCascadeType();
+    const auto& firstAngles = getColumnAngles (first.getSampleRate(), nullptr);
+    const auto& secondAngles = both ? getColumnAngles (second.getSampleRate(), &firstAngles) : firstAngles;
+
+    for (size_t i = 0; i < (size_t) w; ++i)
+    {
+        const auto m0 = first.getMagnitudeForCosines (firstAngles.cosW[i], firstAngles.cos2W[i]);
+        const auto m = both ? m0 * second.getMagnitudeForCosines (secondAngles.cosW[i], secondAngles.cos2W[i]) : m0;
+
+        // A broken filter draws nothing for the point rather than an infinite one.
+        ys[i] = std::isfinite ((float) m) ? curveYForMagnitude (m) : std::numeric_limits<float>::quiet_NaN();
+    }
+}
+
+juce::Path ZorvGraph::createCurvePath (const tarsik::BiquadCascade& cascade) const
+{
+    std::vector<float> ys;
+    computeCurveY (cascade, ys);
+    return columnLine (ys.data(), 0, (int) ys.size() - 1);
+}
+
+juce::Path ZorvGraph::outlineOf (const juce::Path& curve, float thickness)
+{
+    juce::Path outline;
+    juce::PathStrokeType (thickness, juce::PathStrokeType::mitered, juce::PathStrokeType::butt)
+        .createStrokedPath (outline, curve);
+    return outline;
 }
 
 void ZorvGraph::strokeCurve (juce::Graphics& g, const juce::Path& outline, juce::Rectangle<int> clip, juce::Colour colour)
@@ -237,50 +381,124 @@ void ZorvGraph::strokeCurve (juce::Graphics& g, const juce::Path& outline, juce:
     g.fillPath (outline);
 }
 
-juce::Path ZorvGraph::createCurveOutline (const tarsik::BiquadCascade& cascade, float thickness) const
+void ZorvGraph::updateBaseCurve()
 {
-    juce::Path outline;
-    juce::PathStrokeType (thickness, juce::PathStrokeType::mitered, juce::PathStrokeType::butt)
-        .createStrokedPath (outline, createCurvePath (cascade));
-    return outline;
+    // The base filter only changes with its parameters: its curve is kept between frames.
+    const auto key = makeCurveKey();
+    if (! (baseCurveValid && sameCascade (baseFilter, baseCurveFilter) && key == baseCurveKey))
+    {
+        computeCurveY (baseFilter, baseCurveY);
+        baseCurveFilter = baseFilter;
+        baseCurveKey = key;
+        baseCurveValid = true;
+        baseOutlineBuilt = false;
+    }
 }
 
-const juce::Path& ZorvGraph::getBaseCurveOutline()
+juce::Path ZorvGraph::curveOutline (const std::vector<float>& ys, juce::Range<int> columns, float thickness) const
 {
-    // The base filter only changes with its parameters: its outline is kept between frames.
-    if (! (baseOutlineValid && sameCascade (baseFilter, baseOutlineFilter) && graphArea == baseOutlineArea
-           && minDecibels == baseOutlineMinDecibels && maxDecibels == baseOutlineMaxDecibels
-           && minFrequency == baseOutlineMinFrequency && maxFrequency == baseOutlineMaxFrequency))
+    return outlineOf (simplifiedLine (ys, columns), thickness);
+}
+
+juce::Path ZorvGraph::simplifiedLine (const std::vector<float>& ys, juce::Range<int> columns) const
+{
+    const auto first = columns.getStart(), last = columns.getEnd() - 1;
+    if (last - first < 2 || std::any_of (ys.begin() + first, ys.begin() + last + 1, [] (float y) { return std::isnan (y); }))
+        return columnLine (ys.data(), first, last);
+
+    // Where the curve runs straight, the points between the ends of a run lie on the line
+    // joining them (to within a fiftieth of a pixel): the stroke needs only the ends. A run
+    // grows while one line from its start passes that close to every point so far: the
+    // slopes that allow it narrow with each point (one pass, no point looked at twice).
+    constexpr float closeEnough = 0.02f;
+    juce::Path line;
+    line.preallocateSpace (3 * (last - first + 1));
+
+    const auto left = (float) graphArea.getX();
+    auto anchor = first;
+    line.startNewSubPath (left + (float) anchor, ys[(size_t) anchor]);
+
+    auto lowest = std::numeric_limits<float>::lowest(), highest = std::numeric_limits<float>::max();
+    for (int i = anchor + 1; i <= last; ++i)
     {
-        baseOutline = createCurveOutline (baseFilter, 2.0f);
-        baseOutlineFilter = baseFilter;
-        baseOutlineArea = graphArea;
-        baseOutlineMinDecibels = minDecibels;
-        baseOutlineMaxDecibels = maxDecibels;
-        baseOutlineMinFrequency = minFrequency;
-        baseOutlineMaxFrequency = maxFrequency;
-        baseOutlineValid = true;
+        const auto dx = (float) (i - anchor);
+        const auto slope = (ys[(size_t) i] - ys[(size_t) anchor]) / dx;
+
+        if (slope < lowest || slope > highest)
+        {
+            // The line to this point misses one before it: the run ends at the point before.
+            anchor = i - 1;
+            line.lineTo (left + (float) anchor, ys[(size_t) anchor]);
+            lowest = std::numeric_limits<float>::lowest();
+            highest = std::numeric_limits<float>::max();
+            --i;
+            continue;
+        }
+
+        lowest = juce::jmax (lowest, (ys[(size_t) i] - closeEnough - ys[(size_t) anchor]) / dx);
+        highest = juce::jmin (highest, (ys[(size_t) i] + closeEnough - ys[(size_t) anchor]) / dx);
     }
-    return baseOutline;
+
+    line.lineTo (left + (float) last, ys[(size_t) last]);
+    return line;
 }
 
 void ZorvGraph::paintOverChildren (juce::Graphics& g)
 {
     const auto noCurve = (previewing && modulatorEqOff) || ! isEnabled();
+    const auto drawn = ! noCurve && filterSource != nullptr;
+    const auto w = juce::jmax (0, graphArea.getWidth());
 
-    if (! noCurve && filterSource != nullptr)
+    if (drawn)
     {
-        filterSource->copyFilterCascades (baseFilter, liveFilter, modulatorFilter);
+        // A frame that the timer asked for draws the state it measured; any other paint
+        // takes a snapshot of its own.
+        if (! frameReady || (int) frameCurveY.size() != w)
+        {
+            prepareFrame();
+            requestedColumns.clear();
+        }
+
+        // A frame that repaints a part of the area strokes only the columns that reach into it.
+        const auto columns = columnsReaching (g.getClipBounds(), strokeReach);
+        const auto whole = columns.getLength() == w;
 
         if (! previewing)
-            strokeCurve (g, getBaseCurveOutline(), graphArea, curveColour);
+        {
+            updateBaseCurve();
+            if (whole && ! baseOutlineBuilt)
+            {
+                baseOutline = curveOutline (baseCurveY, columns, baseCurveThickness);
+                baseOutlineBuilt = true;
+            }
+
+            if (! columns.isEmpty())
+                strokeCurve (g, whole ? baseOutline : curveOutline (baseCurveY, columns, baseCurveThickness),
+                             graphArea, curveColour);
+        }
+
+        if (whole && ! frameOutlineBuilt)
+        {
+            frameCurveOutline = curveOutline (frameCurveY, columns, liveCurveThickness);
+            frameOutlineBuilt = true;
+        }
 
         const auto inner = juce::Rectangle<int> (graphArea.getX() + 1, graphArea.getY() + 1,
                                                  juce::jmax (0, graphArea.getWidth() - 2),
                                                  juce::jmax (0, graphArea.getHeight() - 2));
-        const auto& second = previewing ? modulatorFilter : liveFilter;
-        strokeCurve (g, createCurveOutline (second, 3.0f), inner, previewing ? curveColour : liveCurveColour);
+        if (! columns.isEmpty())
+            strokeCurve (g, whole ? frameCurveOutline : curveOutline (frameCurveY, columns, liveCurveThickness),
+                         inner, previewing ? curveColour : liveCurveColour);
     }
 
-    analyserDisplay.drawDecibelLabels (g, false);
+    noteShownCurve (g.getClipBounds(), drawn);
+    shownPreviewing = previewing;
+    shownModulatorEqOff = modulatorEqOff;
+    frameReady = false;
+    requestedColumns.clear();
+
+    // The right margin lies outside the area that moves: most frames leave it alone.
+    const auto rightMargin = juce::Rectangle<int>::leftTopRightBottom (graphArea.getRight(), 0, getWidth(), getHeight());
+    if (g.clipRegionIntersects (rightMargin))
+        analyserDisplay.drawDecibelLabels (g, false);
 }

@@ -57,31 +57,75 @@ private:
         bool operator== (const StaticLayerKey& other) const noexcept;
     };
 
+    /** The axes and area that curve positions were computed for. */
+    struct CurveKey
+    {
+        juce::Rectangle<int> area;
+        int minDecibels = 0, maxDecibels = 0, minFrequency = 0, maxFrequency = 0;
+
+        bool operator== (const CurveKey& other) const noexcept;
+    };
+
+    /** cos (w) and cos (2 w) of every column's frequency at one sample rate. */
+    struct ColumnAngles
+    {
+        double sampleRate = 0.0;
+        std::vector<double> cosW, cos2W;
+    };
+
     StaticLayerKey makeStaticLayerKey (float scale) const;
+    CurveKey makeCurveKey() const noexcept;
     void paintStaticLayer (juce::Graphics&);
-    /** The filled outline of a curve stroked at a thickness (mitered joints, butt ends). */
-    juce::Path createCurveOutline (const tarsik::BiquadCascade&, float thickness) const;
-    const juce::Path& getBaseCurveOutline();
+
+    /** The y of the curve at every column (NaN where the magnitude is not finite). */
+    void computeCurveY (const tarsik::BiquadCascade&, std::vector<float>& ys) const;
+    /** The table of a sample rate; a new one never takes the place of `keep`. */
+    const ColumnAngles& getColumnAngles (double sampleRate, const ColumnAngles* keep) const;
+    static juce::Path outlineOf (const juce::Path& curve, float thickness);
+    /** The stroked outline of the curve through some columns of a y table. */
+    juce::Path curveOutline (const std::vector<float>& ys, juce::Range<int> columns, float thickness) const;
+    /** The line through some columns of a y table, with the points that lie on a straight
+        run between others left out. */
+    juce::Path simplifiedLine (const std::vector<float>& ys, juce::Range<int> columns) const;
+    /** Brings the base curve up to date with the snapshot of the base filter. */
+    void updateBaseCurve();
     void strokeCurve (juce::Graphics&, const juce::Path& outline, juce::Rectangle<int> clip, juce::Colour);
 
     /** The frequency of each pixel column of the graph area. */
     const std::vector<double>& getColumnFrequencies() const;
 
+    /** Takes a snapshot of the filters and works out the moving curve (the live filter's, or
+        the modulator filter's while previewing) with its outline. */
+    void prepareFrame();
+    /** The part of the graph area where the moving curve differs from what is on screen, or
+        the whole area when other things changed; empty when nothing visible moved. */
+    juce::Rectangle<int> findChangedArea (bool spectrumChanged);
+    /** After a paint: what the screen now shows of the moving curve in the painted columns. */
+    void noteShownCurve (juce::Rectangle<int> clip, bool curveDrawn);
+
     mutable std::vector<double> columnFrequencies;
     mutable int columnsWidth = -1, columnsMinFrequency = 0, columnsMaxFrequency = 0;
-    /** Whether anything drawn differs from the last check: filters, spectrum or switches. */
-    bool frameHasChanged();
+    mutable ColumnAngles columnAngles[2];
 
+    std::vector<float> baseCurveY;
     juce::Path baseOutline;
-    tarsik::BiquadCascade baseOutlineFilter;
-    juce::Rectangle<int> baseOutlineArea;
-    int baseOutlineMinDecibels = 0, baseOutlineMaxDecibels = 0, baseOutlineMinFrequency = 0, baseOutlineMaxFrequency = 0;
-    bool baseOutlineValid = false;
+    tarsik::BiquadCascade baseCurveFilter;
+    CurveKey baseCurveKey;
+    bool baseCurveValid = false, baseOutlineBuilt = false;
+
+    // The frame the timer prepared and asked to be painted.
+    std::vector<float> frameCurveY;
+    juce::Path frameCurveOutline;
+    bool frameReady = false, frameOutlineBuilt = false;
+    std::vector<bool> requestedColumns;
+
+    // What the screen shows of the moving curve, per column (infinity where unknown).
+    std::vector<float> shownCurveY;
+    CurveKey shownCurveKey;
+    bool shownPreviewing = false, shownModulatorEqOff = false;
 
     juce::Image staticLayer;
     bool enabledAtLastFrame = true;
-    tarsik::BiquadCascade checkedBase, checkedLive, checkedModulator;
-    bool checkedPreviewing = false, checkedModulatorEqOff = false, checkedAny = false;
     StaticLayerKey staticLayerKey;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZorvGraph)

@@ -1,5 +1,7 @@
 #include "framework/dsp/AnalyserFifo.h"
 
+#include <algorithm>
+
 namespace tarsik
 {
 AnalyserFifo::AnalyserFifo()
@@ -72,8 +74,12 @@ void AnalyserFifo::analyse() noexcept
 
 double AnalyserFifo::copyMagnitudes (juce::Array<float>& destination) const
 {
+    // Sized before the lock and copied into its own storage: the audio thread never waits
+    // for an allocation here.
+    destination.resize (fftSize);
+
     const juce::ScopedLock sl (lock);
-    destination = magnitudes;
+    std::copy (magnitudes.begin(), magnitudes.begin() + juce::jmin (fftSize, magnitudes.size()), destination.begin());
     return sampleRate;
 }
 

@@ -62,9 +62,11 @@ void BiquadSection::calculateCoefficients()
 double BiquadSection::getMagnitudeForFrequency (double f) const
 {
     const auto w = 2.0 * pi * f / sampleRate;
-    const auto cw = std::cos (w);
-    const auto c2w = std::cos (2.0 * w);
+    return getMagnitudeForCosines (std::cos (w), std::cos (2.0 * w));
+}
 
+double BiquadSection::getMagnitudeForCosines (double cw, double c2w) const noexcept
+{
     const auto numerator = b0 * b0 + b1 * b1 + b2 * b2 + 2.0 * (b0 * b1 + b1 * b2) * cw + 2.0 * b0 * b2 * c2w;
     const auto denominator = 1.0 + a1 * a1 + a2 * a2 + 2.0 * (a1 + a1 * a2) * cw + 2.0 * a2 * c2w;
     const auto magnitude = std::sqrt (numerator / denominator);

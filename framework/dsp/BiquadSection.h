@@ -95,6 +95,10 @@ public:
     /** Linear magnitude of the response at a frequency in Hz (0 where it is undefined). */
     double getMagnitudeForFrequency (double frequencyHz) const;
 
+    /** The same magnitude from cos (w) and cos (2 w) of the frequency's angle w = 2 pi f / sample
+        rate, for callers that evaluate many responses at the same frequencies. */
+    double getMagnitudeForCosines (double cosW, double cos2W) const noexcept;
+
     int getType() const noexcept { return type; }
     double getFrequency() const noexcept { return frequency; }
     double getSampleRate() const noexcept { return sampleRate; }

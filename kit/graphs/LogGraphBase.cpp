@@ -132,6 +132,37 @@ int LogGraphBase::roundedYOffset (int decibels) const
     return juce::roundToInt (decibelsToY ((double) decibels));
 }
 
+juce::Path LogGraphBase::columnLine (const float* ys, int first, int last) const
+{
+    juce::Path line;
+    line.preallocateSpace (3 * juce::jmax (0, last - first + 1));
+
+    auto started = false;
+    for (int i = first; i <= last; ++i)
+    {
+        if (std::isnan (ys[i]))
+            continue;
+
+        const auto x = (float) graphArea.getX() + (float) i;
+        if (started)
+            line.lineTo (x, ys[i]);
+        else
+            line.startNewSubPath (x, ys[i]);
+
+        started = true;
+    }
+
+    return line;
+}
+
+juce::Range<int> LogGraphBase::columnsReaching (juce::Rectangle<int> clip, int reach) const noexcept
+{
+    const auto w = graphArea.getWidth();
+    const auto start = juce::jlimit (0, w, clip.getX() - graphArea.getX() - reach);
+    const auto end = juce::jlimit (start, w, clip.getRight() - graphArea.getX() + reach);
+    return { start, end };
+}
+
 //==============================================================================
 void LogGraphBase::drawGridLines (juce::Graphics& g)
 {

@@ -90,6 +90,14 @@ protected:
 
     void drawDecibelLabel (juce::Graphics&, int decibels, bool leftSide);
 
+    /** A line through one y per graph column, columns `first` to `last` inclusive, at
+        x = graphArea.x + column; NaN values are left out. */
+    juce::Path columnLine (const float* ys, int first, int last) const;
+
+    /** The columns (start inclusive, end exclusive) whose drawing can show inside a clip:
+        those less than `reach` pixels from it. The whole width when the clip covers the area. */
+    juce::Range<int> columnsReaching (juce::Rectangle<int> clip, int reach) const noexcept;
+
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LogGraphBase)
 };

@@ -1,5 +1,6 @@
 #include "kit/graphs/SpectrumAnalyser.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -18,6 +19,8 @@ SpectrumAnalyser::SpectrumAnalyser (tarsik::AnalyserFifo* analyserToUse)
 
     peakHold.insertMultiple (0, 0.0f, numBins);
     frame.ensureStorageAllocated (numBins);
+    drawnFrame.ensureStorageAllocated (numBins);
+    drawnPeak.ensureStorageAllocated (numBins);
     startTimer (33);
 }
 
@@ -188,15 +191,79 @@ void SpectrumAnalyser::drawSpectrum (juce::Graphics& g)
                                                                                : graphArea.reduced (1);
     g.reduceClipRegion (inner);
 
+    // Between two analyses the magnitudes stay the same: the paths of the last paint still hold.
+    const PathKey key { graphArea, minDecibels, maxDecibels, minFrequency, maxFrequency, sampleRate, n };
+    const auto sameGeometry = key == drawnKey;
+    auto sameValues = [n] (const juce::Array<float>& drawn, const float* values)
+    {
+        return drawn.size() >= n && std::memcmp (drawn.begin(), values, sizeof (float) * (size_t) n) == 0;
+    };
+    const auto liveUnchanged = sameGeometry && sameValues (drawnFrame, live);
+    const auto peakUnchanged = sameGeometry && sameValues (drawnPeak, peak);
+
+    if (! (liveUnchanged && peakUnchanged))
+        buildPaths (live, peak, n, sampleRate, liveUnchanged, peakUnchanged);
+
+    drawnKey = key;
+    drawnFrame.swapWith (frame);
+    if (! peakUnchanged)
+    {
+        drawnPeak.resize (peakHold.size());
+        std::copy (peakHold.begin(), peakHold.end(), drawnPeak.begin());
+    }
+
+    const auto colour = findColour (lineColourId).withAlpha (alpha);
+    g.setColour (colour);
+
+    // A frame that repaints a part of the area draws only the columns that reach into it:
+    // the rest of the paths would cost as much and show nothing.
+    const auto w = graphArea.getWidth();
+    const auto reaching = columnsReaching (g.getClipBounds(), 6);
+    if (reaching.isEmpty())
+        return;
+
+    const auto whole = reaching.getLength() == w;
+    const auto first = reaching.getStart(), last = reaching.getEnd() - 1;
+
+    if ((drawFlags & spectrumFill) != 0)
+    {
+        if (whole)
+        {
+            g.fillPath (livePath);
+        }
+        else
+        {
+            const auto bottom = (float) (graphArea.getY() + graphArea.getHeight());
+            auto part = columnLine (liveY.data(), first, last);
+            part.lineTo ((float) (graphArea.getX() + (last == w - 1 ? w : last)), bottom);
+            part.lineTo ((float) (graphArea.getX() + first), bottom);
+            part.closeSubPath();
+            g.fillPath (part);
+        }
+    }
+
+    if ((drawFlags & peakLine) != 0)
+    {
+        if (whole)
+            g.fillPath (peakOutline);
+        else
+            g.strokePath (columnLine (peakY.data(), first, last),
+                          juce::PathStrokeType (1.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+    }
+}
+
+void SpectrumAnalyser::buildPaths (const float* live, const float* peak, int n, double sampleRate,
+                                   bool keepLive, bool keepPeak)
+{
     const auto w = graphArea.getWidth();
     const auto h = graphArea.getHeight();
     updateColumns();
+
+    const auto binWidth = (double) (float) (sampleRate / (double) numBins);
     const auto nyquist = sampleRate * 0.5;
 
-    livePath.clear();
-    peakPath.clear();
-    livePath.preallocateSpace (3 * (w + 4));
-    peakPath.preallocateSpace (3 * (w + 2));
+    liveY.resize ((size_t) w);
+    peakY.resize ((size_t) w);
 
     for (int j = 0; j < w; ++j)
     {
@@ -204,41 +271,28 @@ void SpectrumAnalyser::drawSpectrum (juce::Graphics& g)
 
         // A column wholly above half the sample rate has no data: it reads silence.
         const auto hasData = fLow <= nyquist;
-        const auto liveValue = hasData ? columnValue (live, n, fLow, fHigh, fCentre, binWidth) : 0.0f;
-        const auto peakValue = hasData ? columnValue (peak, n, fLow, fHigh, fCentre, binWidth) : 0.0f;
 
-        const auto x = (float) (graphArea.getX() + j);
-        const auto liveY = yForDecibels (magnitudeToDecibels (liveValue));
-        const auto peakY = yForDecibels (magnitudeToDecibels (peakValue));
+        if (! keepLive)
+            liveY[(size_t) j] = yForDecibels (magnitudeToDecibels (hasData ? columnValue (live, n, fLow, fHigh, fCentre, binWidth) : 0.0f));
 
-        if (j == 0)
-        {
-            livePath.startNewSubPath (x, liveY);
-            peakPath.startNewSubPath (x, peakY);
-        }
-        else
-        {
-            livePath.lineTo (x, liveY);
-            peakPath.lineTo (x, peakY);
-        }
+        if (! keepPeak)
+            peakY[(size_t) j] = yForDecibels (magnitudeToDecibels (hasData ? columnValue (peak, n, fLow, fHigh, fCentre, binWidth) : 0.0f));
     }
 
-    livePath.lineTo ((float) (graphArea.getX() + w), (float) (graphArea.getY() + h));
-    livePath.lineTo ((float) graphArea.getX(), (float) (graphArea.getY() + h));
-    livePath.closeSubPath();
-
-    const auto colour = findColour (lineColourId).withAlpha (alpha);
-
-    if ((drawFlags & spectrumFill) != 0)
+    if (! keepLive)
     {
-        g.setColour (colour);
-        g.fillPath (livePath);
+        livePath = columnLine (liveY.data(), 0, w - 1);
+        livePath.lineTo ((float) (graphArea.getX() + w), (float) (graphArea.getY() + h));
+        livePath.lineTo ((float) graphArea.getX(), (float) (graphArea.getY() + h));
+        livePath.closeSubPath();
     }
 
-    if ((drawFlags & peakLine) != 0)
+    if (! keepPeak)
     {
-        g.setColour (colour);
-        g.strokePath (peakPath, juce::PathStrokeType (1.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+        peakPath = columnLine (peakY.data(), 0, w - 1);
+        peakOutline.clear();
+        juce::PathStrokeType (1.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt)
+            .createStrokedPath (peakOutline, peakPath);
     }
 }
 

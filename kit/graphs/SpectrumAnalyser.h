@@ -68,12 +68,33 @@ private:
     struct Column { double low, high, centre; };
     void updateColumns();
 
+    /** What the paths of the last paint were built for, besides the magnitudes. */
+    struct PathKey
+    {
+        juce::Rectangle<int> area;
+        int minDecibels = 0, maxDecibels = 0, minFrequency = 0, maxFrequency = 0;
+        double sampleRate = 0.0;
+        int bins = 0;
+
+        bool operator== (const PathKey& o) const noexcept
+        {
+            return area == o.area && minDecibels == o.minDecibels && maxDecibels == o.maxDecibels
+                && minFrequency == o.minFrequency && maxFrequency == o.maxFrequency
+                && sampleRate == o.sampleRate && bins == o.bins;
+        }
+    };
+
+    /** Rebuilds the live path, the peak path and its stroked outline, or only those not kept. */
+    void buildPaths (const float* live, const float* peak, int n, double sampleRate, bool keepLive, bool keepPeak);
+
     std::vector<Column> columns;
     int columnsWidth = -1, columnsMinFrequency = 0, columnsMaxFrequency = 0;
-    juce::Array<float> frame, checkedFrame, scratchFrame;
+    juce::Array<float> frame, drawnFrame, drawnPeak, checkedFrame, scratchFrame;
     double checkedSampleRate = -1.0;
     double lastSampleRate = 0.0;
-    juce::Path livePath, peakPath;
+    juce::Path livePath, peakPath, peakOutline;
+    std::vector<float> liveY, peakY;
+    PathKey drawnKey;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SpectrumAnalyser)
 };
