@@ -166,8 +166,20 @@ juce::Rectangle<int> ZorvGraph::findChangedArea (bool spectrumChanged)
 void ZorvGraph::prepareFrame()
 {
     filterSource->copyFilterCascades (baseFilter, liveFilter, modulatorFilter);
-    computeCurveY (previewing ? modulatorFilter : liveFilter, frameCurveY);
-    frameOutlineBuilt = false;
+
+    // With the transport stopped the filters keep still: the curve of the last frame holds.
+    const auto& moving = previewing ? modulatorFilter : liveFilter;
+    const auto key = makeCurveKey();
+    if (! (frameCurveValid && sameCascade (moving, frameCurveFilter) && key == frameCurveKey
+           && (int) frameCurveY.size() == juce::jmax (0, graphArea.getWidth())))
+    {
+        computeCurveY (moving, frameCurveY);
+        frameCurveFilter = moving;
+        frameCurveKey = key;
+        frameCurveValid = true;
+        frameOutlineBuilt = false;
+    }
+
     frameReady = true;
 }
 

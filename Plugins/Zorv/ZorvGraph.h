@@ -116,7 +116,9 @@ private:
     // The frame the timer prepared and asked to be painted.
     std::vector<float> frameCurveY;
     juce::Path frameCurveOutline;
-    bool frameReady = false, frameOutlineBuilt = false;
+    tarsik::BiquadCascade frameCurveFilter;
+    CurveKey frameCurveKey;
+    bool frameCurveValid = false, frameReady = false, frameOutlineBuilt = false;
     std::vector<bool> requestedColumns;
 
     // What the screen shows of the moving curve, per column (infinity where unknown).
