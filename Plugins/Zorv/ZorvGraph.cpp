@@ -52,8 +52,10 @@ bool sameCascade (const tarsik::BiquadCascade& a, const tarsik::BiquadCascade& b
 constexpr float liveCurveThickness = 3.0f;
 constexpr float baseCurveThickness = 2.0f;
 
-/** Moves of the curve smaller than this (in pixels) are left until they add up to more. */
-constexpr float unseenMove = 1.0f / 64.0f;
+/** Moves of the curve smaller than this (in pixels) wait until they add up to more, or until
+    the next frame that redraws the whole area (every new analysis while audio runs): a curve
+    three pixels thick shows no difference, and most frames in between then repaint nothing. */
+constexpr float unseenMove = 0.25f;
 
 /** How far from a curve point its stroke can reach: half the thickness, a mitered joint's
     longest extension (three thicknesses), and a pixel of smoothing and rounding. */

@@ -134,3 +134,119 @@ TEST_F (ControlsFixture, ZorvGraphRedrawsItsBackgroundWhenEnablementOrColoursCha
     EXPECT_FALSE (pixelIs (big, 600, 22, juce::Colour (0xff00ff00), 40));
 }
 } // namespace
+
+namespace
+{
+using namespace zorv::test;
+
+/** Stands in for the window: keeps the areas that the graph asks to have repainted. */
+struct RepaintRecorder : juce::CachedComponentImage
+{
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override { areas.add (bounds); return false; }
+    bool invalidate (const juce::Rectangle<int>& area) override { areas.add (area); return false; }
+    void releaseResources() override {}
+
+    juce::Rectangle<int> bounds;
+    juce::RectangleList<int> areas;
+};
+
+int largestDifference (const juce::Image& a, const juce::Image& b)
+{
+    auto largest = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+        {
+            const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
+            largest = std::max ({ largest, std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
+                                  std::abs (p.getBlue() - q.getBlue()) });
+        }
+    return largest;
+}
+
+TEST_F (ControlsFixture, FramesRepaintWhereTheCurveMovedAndTheScreenKeepsUpWithIt)
+{
+    // A dynamic cut that the music moves, as in the editor's picture.
+    auto dynamicEq = makeProcessor (48000.0);
+    setParameter (*dynamicEq, ParameterIds::frequency, 1000.0f);
+    setParameter (*dynamicEq, ParameterIds::q, 1.0f);
+    setParameter (*dynamicEq, ParameterIds::gain, -12.0f);
+    setParameter (*dynamicEq, ParameterIds::moddestination, 2.0f);
+    juce::AudioBuffer<float> music (3, 48000);
+    fillMusicLike (music, 48000.0);
+
+    ZorvGraph graph (&dynamicEq->getAnalyser());
+    graph.filterSource = dynamicEq.get();
+    graph.setBounds (0, 0, 600, 192);
+    graph.setVisible (true);
+    graph.sendLookAndFeelChange();
+    auto* window = new RepaintRecorder();
+    window->bounds = graph.getLocalBounds();
+    graph.setCachedComponentImage (window);
+
+    juce::Image screen (juce::Image::ARGB, 600, 192, true);
+    auto paintAsked = [&]
+    {
+        if (window->areas.isEmpty())
+            return 0;
+        juce::Graphics g (screen);
+        g.reduceClipRegion (window->areas);
+        graph.paintEntireComponent (g, true);
+        auto pixels = 0;
+        for (const auto& r : window->areas)
+            pixels += r.getWidth() * r.getHeight();
+        window->areas.clear();
+        return pixels;
+    };
+
+    // Frames at the graph's rate, each after 16 ms of audio; `analysing` feeds the spectrum.
+    auto position = 0;
+    auto runFrames = [&] (int frames, bool analysing)
+    {
+        if (analysing)
+            dynamicEq->editorOpened();
+        auto pixels = 0;
+        for (int i = 0; i < frames; ++i)
+        {
+            juce::AudioBuffer<float> block (music.getArrayOfWritePointers(), 3, position, 768);
+            juce::MidiBuffer midi;
+            dynamicEq->processBlock (block, midi);
+            position = (position + 768) % (music.getNumSamples() - 768);
+            graph.timerCallback();
+            pixels += paintAsked();
+        }
+        if (analysing)
+            dynamicEq->editorClosed();
+        return pixels;
+    };
+
+    runFrames (1, false); // the first frame draws everything
+    const auto area = graph.graphArea.getWidth() * graph.graphArea.getHeight();
+
+    // Without new analyses only the curve moves: frames repaint a fraction of the area...
+    const auto movingOnly = runFrames (60, false);
+    EXPECT_GT (movingOnly, 0);
+    EXPECT_LT (movingOnly, 60 * area / 4);
+
+    // ... and what the screen shows stays what a whole paint shows now, to within the
+    // smoothing of a curve moved by less than a third of a pixel (a missed repaint leaves
+    // a whole curve behind: differences of the full contrast).
+    auto fresh = [&] { return paintComponent (graph); };
+    EXPECT_LT (largestDifference (screen, fresh()), 90);
+
+    // New analyses redraw the whole area.
+    runFrames (1, false);
+    EXPECT_GE (runFrames (8, true), 2 * area);
+    EXPECT_LT (largestDifference (screen, fresh()), 90);
+
+    // Stopped audio: nothing moves, nothing is repainted.
+    runFrames (1, false);
+    auto stillFrames = 0;
+    for (int i = 0; i < 10; ++i)
+    {
+        graph.timerCallback();
+        stillFrames += paintAsked();
+    }
+    EXPECT_EQ (stillFrames, 0);
+}
+} // namespace

@@ -242,3 +242,63 @@ TEST_F (SpectrumTest, NullBufferDrawsGridButNoCurve)
     EXPECT_TRUE (empty.getLivePath().isEmpty());
 }
 } // namespace
+
+namespace
+{
+using namespace zorv::test;
+
+/** Paints a component into an image filled with `ground`, clipped to `clip` when given. */
+juce::Image paintOver (juce::Component& component, juce::Colour ground, juce::Rectangle<int> clip = {})
+{
+    juce::Image image (juce::Image::ARGB, component.getWidth(), component.getHeight(), true);
+    image.clear (image.getBounds(), ground);
+    juce::Graphics g (image);
+    if (! clip.isEmpty())
+        g.reduceClipRegion (clip);
+    component.paintEntireComponent (g, true);
+    return image;
+}
+
+int largestDifference (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
+{
+    auto largest = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+        {
+            const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
+            largest = std::max ({ largest, std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
+                                  std::abs (p.getBlue() - q.getBlue()), std::abs (p.getAlpha() - q.getAlpha()) });
+        }
+    return largest;
+}
+
+// (Within one level: a shorter path rounds its edges' coverage a little differently.)
+TEST_F (SpectrumTest, RepaintingPartOfTheAreaDrawsWhatAWholePaintDrawsThere)
+{
+    fifo.prepare (48000.0);
+    juce::Random random (7);
+    juce::AudioBuffer<float> noise (1, 8192);
+    for (int i = 0; i < noise.getNumSamples(); ++i)
+        noise.setSample (0, i, 0.3f * (float) std::sin (0.05 * i) + 0.1f * (random.nextFloat() - 0.5f));
+    const float* channels[] = { noise.getReadPointer (0) };
+    fifo.push (juce::dsp::AudioBlock<const float> (channels, 1, (size_t) noise.getNumSamples()));
+
+    const auto whole = paintOver (display, juce::Colours::black);
+
+    // Parts at the edges of the area and inside it, wide and narrow, short and tall.
+    const juce::Rectangle<int> parts[] = { { 30, 10, 40, 152 }, { 200, 60, 90, 30 }, { 540, 10, 30, 152 },
+                                           { 300, 100, 3, 20 }, { 0, 0, 600, 192 }, { 100, 150, 400, 12 } };
+    for (const auto& part : parts)
+    {
+        const auto partial = paintOver (display, juce::Colours::black, part);
+        EXPECT_LE (largestDifference (whole, partial, part), 1) << part.toString();
+    }
+
+    // New magnitudes draw new curves, in whole and in part alike.
+    pushTone (fifo, 48000.0, 3000.0, 0.8f);
+    const auto wholeAgain = paintOver (display, juce::Colours::black);
+    EXPECT_GT (largestDifference (whole, wholeAgain, display.graphArea), 20);
+    const juce::Rectangle<int> part (150, 10, 200, 152);
+    EXPECT_LE (largestDifference (wholeAgain, paintOver (display, juce::Colours::black, part), part), 1);
+}
+} // namespace
