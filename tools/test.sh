@@ -6,8 +6,8 @@
 #                on, so that its assertions and leak detector run;
 #   build-tsan   ThreadSanitizer;
 # then the fuzz targets (tools/fuzz.sh, build-fuzz) for a bounded time each.
-# A sanitizer report fails the test it came from; JUCE's assertions and leak reports are
-# listed after the suite of that build.
+# A sanitizer report, a JUCE assertion or a JUCE leak report fails the test it came from
+# (tests/CMakeLists.txt); JUCE prints the last two only in its debug mode.
 # ZORV_SANITIZER_PASSES chooses the passes after the Release suite (default
 # "asan tsan fuzz"; empty: none).
 set -euo pipefail
@@ -53,16 +53,6 @@ suite() {
     env "$@" ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 900
 }
 
-# JUCE's assertions and leak detector report on the output of tests that still pass:
-# list where they fired, and in how many tests.
-juce_reports() {
-    local log="$1/Testing/Temporary/LastTest.log"
-    [ -f "$log" ] || return 0
-    echo "==> JUCE assertions and leak reports in $(basename "$1"): $(grep -E -c 'JUCE Assertion failure|Leaked objects detected' "$log" || true) lines"
-    grep -h -o -E 'JUCE Assertion failure in [^ ]+|Leaked objects detected: [0-9]+ instance\(s\) of class [A-Za-z_:]+' "$log" \
-        | sed -E 's/detected: [0-9]+ instance/detected: N instance/' | sort | uniq -c | sort -rn | head -40 || true
-}
-
 sanitizer_build() {
     local dir=$1
     shift
@@ -85,7 +75,6 @@ for pass in $passes; do
             step "ASan+UBSan suite" suite "${build_dir}-asan" ASAN_OPTIONS="detect_leaks=1" \
                 LSAN_OPTIONS="suppressions=$PWD/tools/sanitizers/lsan.supp" \
                 UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$PWD/tools/sanitizers/ubsan.supp"
-            juce_reports "${build_dir}-asan"
             ;;
         tsan)
             step "TSan build" sanitizer_build "${build_dir}-tsan" -DZORV_SANITIZE=thread \

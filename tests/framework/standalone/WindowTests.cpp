@@ -4,6 +4,8 @@
 #include "framework/processor/ProductInfo.h"
 #include "framework/standalone/TarsikStandaloneApp.h"
 
+#include <utility>
+
 namespace
 {
 using namespace zorv::test;
@@ -137,7 +139,11 @@ struct AppTest : ::testing::Test
 
     void start()
     {
+        // JUCE makes an application only in a standalone process, once its start-up code
+        // has registered the factory; the test process registers it for the making.
+        const auto registered = std::exchange (juce::JUCEApplicationBase::createInstance, &tarsik::createStandaloneApplication);
         app.reset (dynamic_cast<TarsikStandaloneApp*> (tarsik::createStandaloneApplication()));
+        juce::JUCEApplicationBase::createInstance = registered;
         ASSERT_NE (app, nullptr);
         app->initialise ({});
         pump (300);
