@@ -72,8 +72,11 @@ void AnalyserFifo::analyse() noexcept
 
 double AnalyserFifo::copyMagnitudes (juce::Array<float>& destination) const
 {
+    // Sized before the lock is taken: the audio thread never waits on an allocation.
+    destination.resize (fftSize);
+
     const juce::ScopedLock sl (lock);
-    destination = magnitudes;
+    std::copy (magnitudes.begin(), magnitudes.end(), destination.begin());
     return sampleRate;
 }
 

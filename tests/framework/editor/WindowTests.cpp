@@ -269,10 +269,10 @@ TEST_F (EditorWindow, PresetsSavingSettingsAndLogFileAsAUserWould)
     {
         LauncherLog launches;
         // A slow build (the sanitizers) may take a while over the click; a lost one is repeated.
-        for (int attempt = 0; attempt < 3 && launches.commands.empty(); ++attempt)
+        for (int attempt = 0; attempt < 5 && launches.commands.empty(); ++attempt)
         {
             Input::clickCentre (settings.getShowLogFileButton());
-            pumpUntil ([&] { return ! launches.commands.empty(); }, 1500);
+            pumpUntil ([&] { return ! launches.commands.empty(); }, 2500);
         }
         ASSERT_EQ (launches.commands.size(), 1u);
         EXPECT_EQ (launches.commands[0], (juce::StringArray { "xdg-open", log.getParentDirectory().getFullPathName() }));

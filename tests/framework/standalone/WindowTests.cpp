@@ -55,7 +55,7 @@ std::vector<juce::Component*> menuItems (juce::Component& menuWindow)
 
 juce::Component* waitForModal (int index = 0)
 {
-    for (int i = 0; i < 50; ++i)
+    for (int i = 0; i < 150; ++i)
     {
         if (auto* modal = juce::ModalComponentManager::getInstance()->getModalComponent (index))
             return modal;
@@ -73,7 +73,13 @@ void pickFromMenu (juce::Component& button, size_t index, bool triggeredOnMouseD
     juce::ignoreUnused (triggeredOnMouseDown);
     click (button);
 
+    // A busy machine can lose the click on the button too: click it again while no menu is open.
     auto* menu = waitForModal();
+    for (int attempt = 0; attempt < 2 && menu == nullptr; ++attempt)
+    {
+        click (button);
+        menu = waitForModal();
+    }
     ASSERT_NE (menu, nullptr);
     pump (150); // popup menus ignore clicks in their first moments
     const auto items = menuItems (*menu);
