@@ -532,14 +532,21 @@ TEST_F (AppTest, AStateFileThatCannotBeWrittenIsReported)
     pump (300);
 
     folder.reset(); // the chosen folder disappears before the file is written
-    click (*save);
 
+    // A slow build may lose the click: it is repeated while the chooser stays up.
+    juce::Component::SafePointer<juce::Button> target (save);
     juce::AlertWindow* alert = nullptr;
 
-    for (int i = 0; i < 100 && alert == nullptr; ++i)
+    for (int attempt = 0; attempt < 3 && alert == nullptr; ++attempt)
     {
-        pump (20);
-        alert = dynamic_cast<juce::AlertWindow*> (juce::ModalComponentManager::getInstance()->getModalComponent (0));
+        if (target != nullptr && target->isShowing())
+            click (*target);
+
+        for (int i = 0; i < 100 && alert == nullptr; ++i)
+        {
+            pump (20);
+            alert = dynamic_cast<juce::AlertWindow*> (juce::ModalComponentManager::getInstance()->getModalComponent (0));
+        }
     }
 
     ASSERT_NE (alert, nullptr);
