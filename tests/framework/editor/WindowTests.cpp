@@ -258,6 +258,12 @@ TEST_F (EditorWindow, PresetsSavingSettingsAndLogFileAsAUserWould)
     EXPECT_EQ (secondWindow.getWidth(), 1200);
     window->savePicture ("editor-shell-settings-massive");
 
+    // The other two windows are done with. At this size they lie over the settings, where
+    // the pointer goes next: the window system would hand the pointer to them, between the
+    // clicks sent to this window.
+    secondWindow.setVisible (false);
+    otherWindow.setVisible (false);
+
     // Let the window manager finish moving and resizing the window before the next click.
     EXPECT_TRUE (pumpUntil ([&] { return window->getPeer()->getBounds().getWidth() == 1200; }, 2000));
     pump (300);
