@@ -15,3 +15,19 @@ function(zorv_use_code_of target lib)
     target_compile_definitions(${target} PRIVATE $<TARGET_PROPERTY:${lib},COMPILE_DEFINITIONS>)
     target_link_libraries(${target} PRIVATE ${lib})
 endfunction()
+
+# Headers that nearly every source of ours includes, compiled once per target.
+set(ZORV_PRECOMPILED_HEADERS
+    <juce_audio_utils/juce_audio_utils.h>
+    <juce_dsp/juce_dsp.h>
+    <juce_gui_extra/juce_gui_extra.h>
+    <algorithm>
+    <atomic>
+    <cmath>
+    <functional>
+    <memory>
+    <vector>)
+
+# JUCE's module sources set up their own headers: they build without the precompiled ones.
+file(GLOB ZORV_JUCE_MODULE_SOURCES "${JUCE_MODULES_DIR}/*/*.cpp" "${JUCE_MODULES_DIR}/*/*.c")
+set_source_files_properties(${ZORV_JUCE_MODULE_SOURCES} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)

@@ -2,10 +2,12 @@
 # Builds the fuzz targets (clang, libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer)
 # in build-fuzz, or $ZORV_FUZZ_DIR, and runs each on its seed corpus (fuzz/corpus/<target>)
 # for ZORV_FUZZ_SECONDS (default 60) with a fixed seed, ZORV_JOBS targets at a time.
+# $ZORV_FUZZ_DIR may be tools/test.sh's ASan+UBSan build, which holds the targets too.
 # A crash, a hang (an input taking over 10 s), a leak or a sanitizer report fails the
 # run; the input that caused it is printed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source tools/sanitizers/builds.sh
 
 fuzz_dir="$(realpath -m "${ZORV_FUZZ_DIR:-build-fuzz}")"
 seconds="${ZORV_FUZZ_SECONDS:-60}"
@@ -13,11 +15,10 @@ jobs="${ZORV_JOBS:-$(nproc)}"
 export CCACHE_BASEDIR="$PWD"
 
 build_start=$SECONDS
-cmake -S . -B "$fuzz_dir" -G Ninja \
-    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1" \
-    -DZORV_SANITIZE=address,undefined -DZORV_BUILD_FUZZERS=ON \
-    -DZORV_BUILD_TESTS=OFF -DZORV_BUILD_BENCHMARKS=OFF
+# A folder of its own holds the fuzz targets alone.
+only_fuzzers=()
+[ -f "$fuzz_dir/CMakeCache.txt" ] || only_fuzzers=(-DZORV_BUILD_TESTS=OFF -DZORV_BUILD_BENCHMARKS=OFF)
+cmake -S . -B "$fuzz_dir" -G Ninja "${zorv_asan_args[@]}" "${only_fuzzers[@]}"
 cmake --build "$fuzz_dir" -j "$jobs" --target zorv_fuzzers
 echo "==> fuzz targets built in $((SECONDS - build_start)) s"
 run_start=$SECONDS

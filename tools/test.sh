@@ -3,15 +3,18 @@
 # CTest, in three builds:
 #   build        Release, with the valgrind memory checks;
 #   build-asan   AddressSanitizer and UndefinedBehaviorSanitizer, with JUCE's debug mode
-#                on, so that its assertions and leak detector run;
+#                on, so that its assertions and leak detector run; it holds the fuzz
+#                targets too;
 #   build-tsan   ThreadSanitizer;
-# then the fuzz targets (tools/fuzz.sh, build-fuzz) for a bounded time each.
-# A sanitizer report fails the test it came from; JUCE's assertions and leak reports are
-# listed after the suite of that build.
+# then the fuzz targets (tools/fuzz.sh) for a bounded time each. The sanitizer builds'
+# settings are in tools/sanitizers/builds.sh.
+# A sanitizer report, a JUCE assertion or a JUCE leak report fails the test it came from
+# (tests/CMakeLists.txt); JUCE prints the last two only in its debug mode.
 # ZORV_SANITIZER_PASSES chooses the passes after the Release suite (default
 # "asan tsan fuzz"; empty: none).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source tools/sanitizers/builds.sh
 
 tools/deps.sh
 
@@ -53,16 +56,6 @@ suite() {
     env "$@" ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 900
 }
 
-# JUCE's assertions and leak detector report on the output of tests that still pass:
-# list where they fired, and in how many tests.
-juce_reports() {
-    local log="$1/Testing/Temporary/LastTest.log"
-    [ -f "$log" ] || return 0
-    echo "==> JUCE assertions and leak reports in $(basename "$1"): $(grep -E -c 'JUCE Assertion failure|Leaked objects detected' "$log" || true) lines"
-    grep -h -o -E 'JUCE Assertion failure in [^ ]+|Leaked objects detected: [0-9]+ instance\(s\) of class [A-Za-z_:]+' "$log" \
-        | sed -E 's/detected: [0-9]+ instance/detected: N instance/' | sort | uniq -c | sort -rn | head -40 || true
-}
-
 sanitizer_build() {
     local dir=$1
     shift
@@ -76,25 +69,21 @@ step "Release suite" suite "$build_dir"
 for pass in $passes; do
     case "$pass" in
         asan)
-            # Optimised a little, with line tables only; DEBUG=1 turns JUCE's debug mode
-            # (assertions, leak detector) on in it.
-            step "ASan+UBSan build" sanitizer_build "${build_dir}-asan" -DZORV_SANITIZE=address,undefined \
-                -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DDEBUG=1 -D_DEBUG=1" \
-                "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1 -DDEBUG=1 -D_DEBUG=1"
+            step "ASan+UBSan build" sanitizer_build "${build_dir}-asan" "${zorv_asan_args[@]}"
             # tools/sanitizers holds the reports from JUCE's own code that are not ours to mend.
             step "ASan+UBSan suite" suite "${build_dir}-asan" ASAN_OPTIONS="detect_leaks=1" \
                 LSAN_OPTIONS="suppressions=$PWD/tools/sanitizers/lsan.supp" \
                 UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$PWD/tools/sanitizers/ubsan.supp"
-            juce_reports "${build_dir}-asan"
             ;;
         tsan)
-            step "TSan build" sanitizer_build "${build_dir}-tsan" -DZORV_SANITIZE=thread \
-                -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1" \
-                "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1"
+            step "TSan build" sanitizer_build "${build_dir}-tsan" "${zorv_tsan_args[@]}"
             step "TSan suite" suite "${build_dir}-tsan" TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
             ;;
         fuzz)
-            step "Fuzz (build and runs)" env ZORV_FUZZ_DIR="${build_dir}-fuzz" tools/fuzz.sh
+            # The ASan+UBSan build holds the fuzz targets when it ran; else they get a folder of their own.
+            fuzz_dir="${build_dir}-fuzz"
+            [[ " $passes " == *" asan "* ]] && fuzz_dir="${build_dir}-asan"
+            step "Fuzz (build and runs)" env ZORV_FUZZ_DIR="$fuzz_dir" tools/fuzz.sh
             ;;
         *)
             echo "test.sh: unknown pass '$pass'" >&2

@@ -1,7 +1,5 @@
 #include "framework/dsp/AnalyserFifo.h"
 
-#include <algorithm>
-
 namespace tarsik
 {
 AnalyserFifo::AnalyserFifo()
@@ -74,12 +72,11 @@ void AnalyserFifo::analyse() noexcept
 
 double AnalyserFifo::copyMagnitudes (juce::Array<float>& destination) const
 {
-    // Sized before the lock and copied into its own storage: the audio thread never waits
-    // for an allocation here.
+    // Sized before the lock is taken: the audio thread never waits on an allocation.
     destination.resize (fftSize);
 
     const juce::ScopedLock sl (lock);
-    std::copy (magnitudes.begin(), magnitudes.begin() + juce::jmin (fftSize, magnitudes.size()), destination.begin());
+    std::copy (magnitudes.begin(), magnitudes.end(), destination.begin());
     return sampleRate;
 }
 

@@ -35,6 +35,55 @@ bool readWholeFile (const juce::File& file, juce::AudioBuffer<float>& destinatio
     rate = reader->sampleRate;
     return true;
 }
+
+// The block size the processor is prepared for when a device announces none.
+constexpr int blockSizeWhenNoneAnnounced = 512;
+
+int announcedBlockSize (juce::AudioIODevice& device)
+{
+    const auto size = device.getCurrentBufferSizeSamples();
+    return size > 0 ? size : blockSizeWhenNoneAnnounced;
+}
+
+/** The device as the processor player is told of it: the real device's rate, its block
+    size (or the default one) and the number of channels the processor is given, the same
+    for inputs and outputs. The player prepares the processor from these alone. */
+class DeviceShape final : public juce::AudioIODevice
+{
+public:
+    DeviceShape (juce::AudioIODevice& device, int numChannels, int blockSize)
+        : juce::AudioIODevice (device.getName(), device.getTypeName()),
+          rate (device.getCurrentSampleRate()),
+          size (blockSize)
+    {
+        channels.setRange (0, numChannels, true);
+    }
+
+    juce::StringArray getOutputChannelNames() override { return {}; }
+    juce::StringArray getInputChannelNames() override { return {}; }
+    juce::Array<double> getAvailableSampleRates() override { return { rate }; }
+    juce::Array<int> getAvailableBufferSizes() override { return { size }; }
+    int getDefaultBufferSize() override { return size; }
+    juce::String open (const juce::BigInteger&, const juce::BigInteger&, double, int) override { return {}; }
+    void close() override {}
+    bool isOpen() override { return true; }
+    void start (juce::AudioIODeviceCallback*) override {}
+    void stop() override {}
+    bool isPlaying() override { return true; }
+    juce::String getLastError() override { return {}; }
+    int getCurrentBufferSizeSamples() override { return size; }
+    double getCurrentSampleRate() override { return rate; }
+    int getCurrentBitDepth() override { return 32; }
+    juce::BigInteger getActiveOutputChannels() const override { return channels; }
+    juce::BigInteger getActiveInputChannels() const override { return channels; }
+    int getOutputLatencyInSamples() override { return 0; }
+    int getInputLatencyInSamples() override { return 0; }
+
+private:
+    double rate;
+    int size;
+    juce::BigInteger channels;
+};
 } // namespace
 
 juce::AudioBuffer<float> loadAudioFileToBuffer (const juce::String& path, double* sampleRate)
@@ -244,17 +293,51 @@ void StandalonePluginHolder::storePluginState()
 }
 
 //==============================================================================
+int StandalonePluginHolder::getChannelsForProcessor (int deviceOutputs) const
+{
+    if (processor == nullptr || processor->isMidiEffect())
+        return deviceOutputs;
+
+    // As many of the device's outputs as the processor takes on its main buses alone.
+    auto layout = processor->getBusesLayout();
+
+    for (auto& bus : layout.inputBuses)
+        bus = juce::AudioChannelSet::disabled();
+
+    for (auto& bus : layout.outputBuses)
+        bus = juce::AudioChannelSet::disabled();
+
+    for (auto n = deviceOutputs; n > 0; --n)
+    {
+        const auto set = juce::AudioChannelSet::canonicalChannelSet (n);
+
+        if (! layout.inputBuses.isEmpty())
+            layout.inputBuses.getReference (0) = set;
+
+        if (! layout.outputBuses.isEmpty())
+            layout.outputBuses.getReference (0) = set;
+
+        if (processor->checkBusesLayoutSupported (layout))
+            return n;
+    }
+
+    return deviceOutputs;
+}
+
 void StandalonePluginHolder::audioDeviceAboutToStart (juce::AudioIODevice* device)
 {
-    const auto bufferSize = juce::jmax (0, device->getCurrentBufferSizeSamples());
-    const auto outputs = device->getActiveOutputChannels().countNumberOfSetBits();
+    const auto bufferSize = announcedBlockSize (*device);
+    processorChannels = getChannelsForProcessor (device->getActiveOutputChannels().countNumberOfSetBits());
 
     emptyBuffer.setSize (device->getActiveInputChannels().countNumberOfSetBits(), bufferSize);
     emptyBuffer.clear();
-    feedBuffer.setSize (outputs, bufferSize);
+    feedBuffer.setSize (processorChannels, bufferSize);
     feedBuffer.clear();
 
-    player.audioDeviceAboutToStart (device);
+    // The player chooses the processor's channels from the device it is given, and
+    // prepares it only for a known block size: it is given the shape the processor takes.
+    DeviceShape shape (*device, processorChannels, bufferSize);
+    player.audioDeviceAboutToStart (&shape);
 
     player.setMidiOutput (deviceManager.getDefaultMidiOutput()); // under the player's own lock
 
@@ -280,7 +363,11 @@ void StandalonePluginHolder::audioDeviceIOCallbackWithContext (const float* cons
     if (muteInput.load())
         emptyBuffer.clear();
 
-    if (! testAudioReady.load() || ! processorConnected || numSamples <= 0)
+    // The processor is given the channels the player was told of (a device passing fewer
+    // plays nothing); the device's further outputs stay silent.
+    const auto numPlayed = juce::jmin (numOutputChannels, processorChannels);
+
+    if (! testAudioReady.load() || ! processorConnected || numSamples <= 0 || numPlayed < processorChannels)
     {
         // Device buffers are reused: leaving them would replay the last block.
         for (int k = 0; k < numOutputChannels; ++k)
@@ -292,7 +379,7 @@ void StandalonePluginHolder::audioDeviceIOCallbackWithContext (const float* cons
 
     // The test audio goes to the processor's inputs; with no room for it in the feed
     // buffer it is written to the outputs, which then serve as the inputs too.
-    const auto useFeed = numSamples <= feedBuffer.getNumSamples() && numOutputChannels <= feedBuffer.getNumChannels();
+    const auto useFeed = numSamples <= feedBuffer.getNumSamples() && numPlayed <= feedBuffer.getNumChannels();
     float* const* feed = useFeed && ! processorProducesMidi ? feedBuffer.getArrayOfWritePointers() : outputChannelData;
 
     if (! processorProducesMidi)
@@ -301,9 +388,9 @@ void StandalonePluginHolder::audioDeviceIOCallbackWithContext (const float* cons
         const auto length = playbackAudio.getNumSamples();
         auto position = readPosition;
 
-        for (int k = 0; k < numOutputChannels; ++k)
+        for (int k = 0; k < numPlayed; ++k)
         {
-            // Extra device channels repeat the file's channels: k mod n, a mono file everywhere.
+            // More channels than the file has repeat its channels: k mod n, a mono file everywhere.
             const auto* source = playbackAudio.getReadPointer (fileChannels < 2 ? 0 : k % fileChannels);
             auto* destination = feed[k];
             position = readPosition;
@@ -317,11 +404,14 @@ void StandalonePluginHolder::audioDeviceIOCallbackWithContext (const float* cons
             }
         }
 
-        readPosition = numOutputChannels > 0 ? position : (int) ((readPosition + (juce::int64) numSamples) % length);
+        readPosition = numPlayed > 0 ? position : (int) ((readPosition + (juce::int64) numSamples) % length);
     }
 
-    player.audioDeviceIOCallbackWithContext (feed, numOutputChannels, outputChannelData, numOutputChannels,
-                                             numSamples, context);
+    player.audioDeviceIOCallbackWithContext (feed, numPlayed, outputChannelData, numPlayed, numSamples, context);
+
+    for (int k = numPlayed; k < numOutputChannels; ++k)
+        if (outputChannelData[k] != nullptr)
+            juce::FloatVectorOperations::clear (outputChannelData[k], numSamples);
 
     playhead.advance (numSamples);
 }
@@ -494,7 +584,13 @@ void StandalonePluginHolder::promptSaveState (const juce::String& fileSuffix)
                         {
                             juce::MemoryBlock data;
                             processor->getStateInformation (data);
-                            return file.replaceWithData (data.getData(), data.getSize());
+
+                            // Written beside the file and moved over it: a failed write
+                            // leaves the file there is.
+                            juce::TemporaryFile temporary (file, juce::TemporaryFile::useHiddenFile);
+                            return data.getSize() > 0
+                                && temporary.getFile().appendData (data.getData(), data.getSize())
+                                && temporary.overwriteTargetFileWithTemporary();
                         },
                         "Error whilst saving", "Couldn't write to the specified file!");
 }
@@ -552,7 +648,7 @@ void StandalonePluginHolder::showAudioSettings()
 //==============================================================================
 void StandalonePluginHolder::CallbackMaxSizeEnforcer::audioDeviceAboutToStart (juce::AudioIODevice* device)
 {
-    maximumSize = device->getCurrentBufferSizeSamples();
+    maximumSize = announcedBlockSize (*device);
     storedInputChannels.resize ((size_t) device->getActiveInputChannels().countNumberOfSetBits());
     storedOutputChannels.resize ((size_t) device->getActiveOutputChannels().countNumberOfSetBits());
 
@@ -567,8 +663,9 @@ void StandalonePluginHolder::CallbackMaxSizeEnforcer::audioDeviceIOCallbackWithC
     const auto numIns = juce::jmin ((int) storedInputChannels.size(), juce::jmax (0, numInputChannels));
     const auto numOuts = juce::jmin ((int) storedOutputChannels.size(), juce::jmax (0, numOutputChannels));
 
-    // A device that announced no block size gets its blocks passed whole.
-    const auto chunk = maximumSize > 0 ? maximumSize : juce::jmax (1, numSamples);
+    // A device that announced no block size is passed on in blocks of the default size,
+    // which the processor was prepared for.
+    const auto chunk = maximumSize > 0 ? maximumSize : blockSizeWhenNoneAnnounced;
 
     for (int position = 0; position < numSamples; position += chunk)
     {

@@ -109,7 +109,8 @@ public:
     juce::Array<juce::MidiDeviceInfo> lastMidiDevices;
     std::unique_ptr<juce::FileChooser> stateFileChooser;
 
-    /** Calls the holder in chunks no longer than the block size the device announced. */
+    /** Calls the holder in chunks no longer than the block size the device announced (or
+        than the default size the processor is prepared for, when it announced none). */
     class CallbackMaxSizeEnforcer : public juce::AudioIODeviceCallback
     {
     public:
@@ -147,9 +148,14 @@ private:
     double deviceSampleRate = 44100.0;
     std::atomic<bool> testAudioReady { false };
 
+    /** How many of the device's outputs the processor takes, with as many inputs (all of
+        them when it takes no number up to theirs). */
+    int getChannelsForProcessor (int deviceOutputs) const;
+
     // Set under the device manager's audio callback lock: what the callback knows of the processor.
     bool processorConnected = false;
     bool processorProducesMidi = false;
+    int processorChannels = 0; // the channels the player was told of at device start
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StandalonePluginHolder)
 };

@@ -77,11 +77,11 @@ void Knob::applyValueLabelText()
     const auto text = valueLabel.getText();
 
     // Escape, or leaving the editor without typing, leaves the shown text in place: nothing to apply.
-    if (text != shownValueText)
+    // Text that reads as NaN or infinity never reaches the parameter, nor its range.
+    if (text != shownValueText && std::isfinite (withDecimalPoints (text).getDoubleValue()))
     {
         const auto value = slider.getValueFromText (withDecimalPoints (text));
 
-        // Text that reads as NaN or infinity never reaches the parameter.
         if (std::isfinite (value) && value != slider.getValue())
         {
             const juce::Slider::ScopedDragNotification gesture (slider);

@@ -9,9 +9,18 @@
 #include <cstdlib>
 #include <dlfcn.h>
 
+// gcc announces AddressSanitizer with a macro, clang through __has_feature.
+#if defined (__SANITIZE_ADDRESS__)
+ #define ZORV_TEST_WITH_ADDRESS_SANITIZER 1
+#elif defined (__has_feature)
+ #if __has_feature (address_sanitizer)
+  #define ZORV_TEST_WITH_ADDRESS_SANITIZER 1
+ #endif
+#endif
+
 int main (int argc, char** argv)
 {
-#if defined (__SANITIZE_ADDRESS__)
+#if ZORV_TEST_WITH_ADDRESS_SANITIZER
     // JUCE loads the X11 libraries itself and unloads them when it shuts down; kept
     // loaded, what they hold at exit stays reachable for the leak checker instead of
     // being reported against an unknown module.

@@ -252,10 +252,15 @@ TEST (Processor, PrepareToPlayDesignsAtTheNewRate)
 }
 
 //==============================================================================
+using CS = juce::AudioChannelSet;
+
+// Plain data: the cases outlive JUCE's leak counters, so the channel sets are made in the test.
+using MakeChannelSet = CS (*)();
+
 struct LayoutCase
 {
     const char* description;
-    juce::AudioChannelSet input, output, sidechain;
+    MakeChannelSet input, output, sidechain;
     bool supported;
 };
 
@@ -272,26 +277,26 @@ TEST_P (BusLayouts, FollowTheMainBusRule)
     const auto& c = GetParam();
 
     juce::AudioProcessor::BusesLayout layout;
-    layout.inputBuses = { c.input, c.sidechain };
-    layout.outputBuses = { c.output };
+    layout.inputBuses = { c.input(), c.sidechain() };
+    layout.outputBuses = { c.output() };
 
     EXPECT_EQ (processor.checkBusesLayoutSupported (layout), c.supported) << c.description;
 }
 
-using CS = juce::AudioChannelSet;
+CS twoDiscreteChannels() { return CS::discreteChannels (2); }
 
 INSTANTIATE_TEST_SUITE_P (Processor, BusLayouts, ::testing::Values (
-    LayoutCase { "stereo", CS::stereo(), CS::stereo(), CS::mono(), true },
-    LayoutCase { "mono", CS::mono(), CS::mono(), CS::mono(), true },
-    LayoutCase { "stereo without sidechain", CS::stereo(), CS::stereo(), CS::disabled(), true },
-    LayoutCase { "mono with stereo sidechain", CS::mono(), CS::mono(), CS::stereo(), true },
-    LayoutCase { "mono in, stereo out", CS::mono(), CS::stereo(), CS::mono(), false },
-    LayoutCase { "stereo in, mono out", CS::stereo(), CS::mono(), CS::mono(), false },
-    LayoutCase { "LCR", CS::createLCR(), CS::createLCR(), CS::mono(), false },
-    LayoutCase { "quadraphonic", CS::quadraphonic(), CS::quadraphonic(), CS::mono(), false },
-    LayoutCase { "5.1", CS::create5point1(), CS::create5point1(), CS::mono(), false },
-    LayoutCase { "disabled main", CS::disabled(), CS::disabled(), CS::mono(), false },
-    LayoutCase { "two discrete channels against stereo", CS::discreteChannels (2), CS::stereo(), CS::mono(), false }),
+    LayoutCase { "stereo", &CS::stereo, &CS::stereo, &CS::mono, true },
+    LayoutCase { "mono", &CS::mono, &CS::mono, &CS::mono, true },
+    LayoutCase { "stereo without sidechain", &CS::stereo, &CS::stereo, &CS::disabled, true },
+    LayoutCase { "mono with stereo sidechain", &CS::mono, &CS::mono, &CS::stereo, true },
+    LayoutCase { "mono in, stereo out", &CS::mono, &CS::stereo, &CS::mono, false },
+    LayoutCase { "stereo in, mono out", &CS::stereo, &CS::mono, &CS::mono, false },
+    LayoutCase { "LCR", &CS::createLCR, &CS::createLCR, &CS::mono, false },
+    LayoutCase { "quadraphonic", &CS::quadraphonic, &CS::quadraphonic, &CS::mono, false },
+    LayoutCase { "5.1", &CS::create5point1, &CS::create5point1, &CS::mono, false },
+    LayoutCase { "disabled main", &CS::disabled, &CS::disabled, &CS::mono, false },
+    LayoutCase { "two discrete channels against stereo", &twoDiscreteChannels, &CS::stereo, &CS::mono, false }),
     [] (const auto& testInfo) { return juce::String (testInfo.param.description).retainCharacters ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789").toStdString(); });
 
 TEST (Processor, BusesAreNamedAndLaidOutByDefault)

@@ -160,3 +160,22 @@ TEST (AnalyserFifo, PrepareClearsTheMagnitudesAndRestartsCollecting)
     for (auto m : magnitudesOf (fifo))
         ASSERT_EQ (m, 0.0f);
 }
+
+TEST (AnalyserFifo, CopiesIntoTheDestinationsOwnStorage)
+{
+    // The display copies about 60 times a second under the lock the audio thread takes:
+    // into storage it already holds, not into a new allocation.
+    AnalyserFifo fifo;
+    juce::Array<float> m;
+    m.resize (7);
+    fifo.copyMagnitudes (m);
+    ASSERT_EQ (m.size(), AnalyserFifo::fftSize);
+    const auto* storage = m.begin();
+
+    std::vector<std::vector<float>> block { sineOnBin (32, 2048, 44100.0) };
+    push (fifo, block);
+    fifo.copyMagnitudes (m);
+    EXPECT_EQ (m.begin(), storage);
+    EXPECT_EQ (m.size(), AnalyserFifo::fftSize);
+    EXPECT_GT (m[32], 0.5f);
+}

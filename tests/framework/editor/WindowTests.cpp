@@ -258,6 +258,12 @@ TEST_F (EditorWindow, PresetsSavingSettingsAndLogFileAsAUserWould)
     EXPECT_EQ (secondWindow.getWidth(), 1200);
     window->savePicture ("editor-shell-settings-massive");
 
+    // The other two windows are done with. At this size they lie over the settings, where
+    // the pointer goes next: the window system would hand the pointer to them, between the
+    // clicks sent to this window.
+    secondWindow.setVisible (false);
+    otherWindow.setVisible (false);
+
     // Let the window manager finish moving and resizing the window before the next click.
     EXPECT_TRUE (pumpUntil ([&] { return window->getPeer()->getBounds().getWidth() == 1200; }, 2000));
     pump (300);
@@ -269,10 +275,10 @@ TEST_F (EditorWindow, PresetsSavingSettingsAndLogFileAsAUserWould)
     {
         LauncherLog launches;
         // A slow build (the sanitizers) may take a while over the click; a lost one is repeated.
-        for (int attempt = 0; attempt < 3 && launches.commands.empty(); ++attempt)
+        for (int attempt = 0; attempt < 5 && launches.commands.empty(); ++attempt)
         {
             Input::clickCentre (settings.getShowLogFileButton());
-            pumpUntil ([&] { return ! launches.commands.empty(); }, 1500);
+            pumpUntil ([&] { return ! launches.commands.empty(); }, 2500);
         }
         ASSERT_EQ (launches.commands.size(), 1u);
         EXPECT_EQ (launches.commands[0], (juce::StringArray { "xdg-open", log.getParentDirectory().getFullPathName() }));

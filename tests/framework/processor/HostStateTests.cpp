@@ -170,7 +170,8 @@ INSTANTIATE_TEST_SUITE_P (
         IgnoredBlob { "RootTagWithPrefix", [] { return makeBlob (stateXml (100, 1, 1, "zorvx")); } },
         IgnoredBlob { "RandomBytes", [] { return randomBytes (4096, 7, false); } },
         IgnoredBlob { "RandomBytesAfterMagic", [] { return randomBytes (4096, 11, true); } },
-        IgnoredBlob { "TextCutInsideMultibyteCharacter", [] { return makeBlob ("<zorv a=\"\xe2\x82", 200, magic, false); } },
+        IgnoredBlob { "TextCutInsideMultibyteCharacter", // the bytes as they stand, not read as Latin-1
+                      [] { return makeBlob (juce::String (juce::CharPointer_UTF8 ("<zorv a=\"\xe2\x82")), 200, magic, false); } },
         IgnoredBlob { "HugeLengthOverTruncatedText", [] { return makeBlob ("<zorv version=\"1.6.0\"><PARAM id=\"type\" value=\"1\"", 0x7fffffff, magic, false); } },
         IgnoredBlob { "SelfReferencingEntity",
                       [] { return makeBlob ("<?xml version=\"1.0\"?><!DOCTYPE zorv [<!ENTITY a \"&a;&a;\">]>"

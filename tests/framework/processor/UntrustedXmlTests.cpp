@@ -14,7 +14,7 @@ juce::String fromBytes (const char* bytes)
 TEST (UntrustedXml, ReadsWhatOurWritersWrite)
 {
     juce::XmlElement root ("zorv");
-    root.setAttribute ("description", "Bass & drums <live>\r\n\u00e9");
+    root.setAttribute ("description", juce::String (juce::CharPointer_UTF8 ("Bass & drums <live>\r\n\u00e9")));
     root.createNewChildElement ("PARAM")->setAttribute ("value", 250.0);
 
     const auto xml = tarsik::parseUntrustedXml (root.toString());

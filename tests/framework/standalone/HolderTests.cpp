@@ -218,14 +218,21 @@ TEST_F (HolderTest, FeedsEveryOutputFromTheFilesChannels)
         ASSERT_TRUE (h.loadTestAudioFile (writeTestFile (audio)));
         setParameter (*h.getProcessor(), ParameterIds::enable, 0.0f);
 
-        // The player gives the processor the device's shape; with enable off it passes the block on.
+        // The processor takes as many of the device's outputs as it can, with as many
+        // inputs; with enable off it passes the block on, and the further outputs are silent.
         const auto recorded = device->runBlocks (4, 512);
         ASSERT_EQ (recorded.getNumChannels(), c.deviceOutputs);
+        const auto taken = juce::jmin (2, c.deviceOutputs);
+        EXPECT_EQ (h.getProcessor()->getMainBusNumInputChannels(), taken);
+        EXPECT_EQ (h.getProcessor()->getMainBusNumOutputChannels(), taken);
 
-        for (int k = 0; k < juce::jmin (2, c.deviceOutputs); ++k)
+        for (int k = 0; k < taken; ++k)
             for (int i = 0; i < recorded.getNumSamples(); ++i)
                 ASSERT_EQ (recorded.getSample (k, i), audio.getSample (c.sourceChannel (k), i % 700))
                     << "channel " << k << " sample " << i;
+
+        for (int k = taken; k < c.deviceOutputs; ++k)
+            EXPECT_EQ (recorded.getMagnitude (k, 0, recorded.getNumSamples()), 0.0f) << "channel " << k;
     }
 }
 
@@ -236,7 +243,8 @@ TEST_F (HolderTest, ExtraDeviceChannelsNeverReadPastTheFile)
     ASSERT_TRUE (h.loadTestAudioFile (writeTestFile (audio)));
     setParameter (*h.getProcessor(), ParameterIds::enable, 0.0f);
 
-    // Six output channels handed straight to the holder: channels 2..5 repeat 0 and 1.
+    // Six output channels handed straight to the holder, more than the device announced:
+    // the processor is given the two it was prepared for.
     h.getPlayhead().rewind();
     std::vector<std::vector<float>> channels (6, std::vector<float> (512, FakeAudioDevice::staleMarker));
     std::vector<float*> pointers;
@@ -255,10 +263,7 @@ TEST_F (HolderTest, ExtraDeviceChannelsNeverReadPastTheFile)
     // The stereo processor leaves the extra channels silent; nothing stale and nothing invented.
     for (int k = 2; k < 6; ++k)
         for (int i = 0; i < 512; ++i)
-        {
-            const auto value = channels[(size_t) k][(size_t) i];
-            ASSERT_TRUE (value == 0.0f || value == audio.getSample (k % 2, i)) << k << " " << i << " " << value;
-        }
+            ASSERT_EQ (channels[(size_t) k][(size_t) i], 0.0f) << k << " " << i;
 }
 
 TEST_F (HolderTest, AFileNoReaderOpensKeepsTheAudioThereIs)

@@ -4,6 +4,8 @@
 #include "framework/processor/ProductInfo.h"
 #include "framework/standalone/TarsikStandaloneApp.h"
 
+#include <utility>
+
 namespace
 {
 using namespace zorv::test;
@@ -53,7 +55,7 @@ std::vector<juce::Component*> menuItems (juce::Component& menuWindow)
 
 juce::Component* waitForModal (int index = 0)
 {
-    for (int i = 0; i < 50; ++i)
+    for (int i = 0; i < 150; ++i)
     {
         if (auto* modal = juce::ModalComponentManager::getInstance()->getModalComponent (index))
             return modal;
@@ -71,7 +73,13 @@ void pickFromMenu (juce::Component& button, size_t index, bool triggeredOnMouseD
     juce::ignoreUnused (triggeredOnMouseDown);
     click (button);
 
+    // A busy machine can lose the click on the button too: click it again while no menu is open.
     auto* menu = waitForModal();
+    for (int attempt = 0; attempt < 2 && menu == nullptr; ++attempt)
+    {
+        click (button);
+        menu = waitForModal();
+    }
     ASSERT_NE (menu, nullptr);
     pump (150); // popup menus ignore clicks in their first moments
     const auto items = menuItems (*menu);
@@ -137,7 +145,11 @@ struct AppTest : ::testing::Test
 
     void start()
     {
+        // JUCE makes an application only in a standalone process, once its start-up code
+        // has registered the factory; the test process registers it for the making.
+        const auto registered = std::exchange (juce::JUCEApplicationBase::createInstance, &tarsik::createStandaloneApplication);
         app.reset (dynamic_cast<TarsikStandaloneApp*> (tarsik::createStandaloneApplication()));
+        juce::JUCEApplicationBase::createInstance = registered;
         ASSERT_NE (app, nullptr);
         app->initialise ({});
         pump (300);
@@ -520,14 +532,21 @@ TEST_F (AppTest, AStateFileThatCannotBeWrittenIsReported)
     pump (300);
 
     folder.reset(); // the chosen folder disappears before the file is written
-    click (*save);
 
+    // A slow build may lose the click: it is repeated while the chooser stays up.
+    juce::Component::SafePointer<juce::Button> target (save);
     juce::AlertWindow* alert = nullptr;
 
-    for (int i = 0; i < 100 && alert == nullptr; ++i)
+    for (int attempt = 0; attempt < 3 && alert == nullptr; ++attempt)
     {
-        pump (20);
-        alert = dynamic_cast<juce::AlertWindow*> (juce::ModalComponentManager::getInstance()->getModalComponent (0));
+        if (target != nullptr && target->isShowing())
+            click (*target);
+
+        for (int i = 0; i < 100 && alert == nullptr; ++i)
+        {
+            pump (20);
+            alert = dynamic_cast<juce::AlertWindow*> (juce::ModalComponentManager::getInstance()->getModalComponent (0));
+        }
     }
 
     ASSERT_NE (alert, nullptr);

@@ -1,6 +1,7 @@
 #include "tests/kit/controls/ControlsTestSupport.h"
 
 #include "kit/controls/Buttons.h"
+#include "tests/support/HeadlessWindow.h"
 
 #include "ZorvBinaryData.h"
 
@@ -234,6 +235,7 @@ TEST_F (BetterTextButtonTest, RightClickAndRename)
 
     juce::String edited;
     button.onTextEdited = [&] (tovi::BetterTextButton*, juce::String text) { edited = text; };
+    HeadlessWindow window (button); // the editor takes the keyboard focus, as in a window
     button.showTextEditor();
     EXPECT_EQ (button.getButtonText(), "");
     ASSERT_NE (button.editLabel.getCurrentTextEditor(), nullptr);

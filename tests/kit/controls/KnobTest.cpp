@@ -1,6 +1,7 @@
 #include "tests/kit/controls/ControlsTestSupport.h"
 
 #include "kit/controls/Knob.h"
+#include "tests/support/HeadlessWindow.h"
 
 #include <functional>
 
@@ -15,6 +16,8 @@ enum class Finish { returnKey, escapeKey, clickAway };
 
 void typeInto (Knob& knob, const juce::String& text, Finish finish)
 {
+    // The value label's editor takes the keyboard focus: the knob is in a window, as a user sees it.
+    HeadlessWindow window (knob);
     knob.valueLabel.showEditor();
     auto* editor = knob.valueLabel.getCurrentTextEditor();
     ASSERT_NE (editor, nullptr);

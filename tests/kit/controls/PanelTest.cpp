@@ -91,9 +91,9 @@ TEST_F (PanelPaint, FrameSeparatorAndChevrons)
     EXPECT_TRUE (chevronIn (text));
 
     // The down chevron's arms reach the top corners of its box, the up one's the bottom corners.
-    const auto corners = [this] (const juce::Image& image, int y)
+    const auto corners = [this] (const juce::Image& picture, int y)
     {
-        return areaContains (image, { 170, y, 2, 2 }, text, 90) && areaContains (image, { 178, y, 2, 2 }, text, 90);
+        return areaContains (picture, { 170, y, 2, 2 }, text, 90) && areaContains (picture, { 178, y, 2, 2 }, text, 90);
     };
     EXPECT_TRUE (corners (down, 22));
     EXPECT_FALSE (corners (down, 27));

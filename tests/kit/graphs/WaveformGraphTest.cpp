@@ -17,7 +17,10 @@ void pushConstant (Trace& trace, float level, int samples)
 }
 } // namespace
 
-TEST (WaveformGraphSource, DecimationAndRelease)
+// The graph's colours come from the theme.
+using WaveformGraphSource = MeterFixture;
+
+TEST_F (WaveformGraphSource, DecimationAndRelease)
 {
     tovi::WaveformGraphSource source;
     source.addTrace (juce::Colours::red, 0, 0.0f);
@@ -51,7 +54,7 @@ TEST (WaveformGraphSource, DecimationAndRelease)
     }
 }
 
-TEST (WaveformGraphSource, MixOfChannelsGainWrapAndClear)
+TEST_F (WaveformGraphSource, MixOfChannelsGainWrapAndClear)
 {
     Trace trace (juce::Colours::red, 1, 0.0f);
     trace.setSampleRate (100.0, 1.0f);
@@ -82,7 +85,7 @@ TEST (WaveformGraphSource, MixOfChannelsGainWrapAndClear)
     EXPECT_EQ (trace.values[3], -std::numeric_limits<float>::infinity());
 }
 
-TEST (WaveformGraphSource, UnpreparedAndNarrowTracesTakeNoInput)
+TEST_F (WaveformGraphSource, UnpreparedAndNarrowTracesTakeNoInput)
 {
     // No rate yet: no decimation, so pushes are ignored instead of writing every sample.
     Trace unprepared (juce::Colours::red, 0, 100.0f);
