@@ -73,7 +73,10 @@ public:
     static constexpr int tooltipStripHeight = 30;
 
 protected:
+    // The base's processor, with its type: shadowing it is meant.
+    JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wshadow-field")
     TarsikProcessor& processor;
+    JUCE_END_IGNORE_WARNINGS_GCC_LIKE
     juce::AudioProcessorValueTreeState& parameterState;
     std::shared_ptr<tovi::ThemeSelector> themeSelector;
     SavePresetModal savePresetModal;

@@ -255,7 +255,7 @@ TEST (BiquadSection, FrequenciesAtOrAboveNyquistStayStable)
             }
 
     // At 44.1 kHz and above, 20 kHz is designed where it is.
-    BiquadSection atLimit, unclamped;
+    BiquadSection atLimit;
     atLimit.prepare (44100.0, BiquadType::peak, 20000.0, 1.0, 6.0, false);
     EXPECT_NEAR (std::abs (responseOf (atLimit, 20000.0)), std::pow (10.0, 6.0 / 20.0), 1e-9);
 }
