@@ -53,7 +53,21 @@ step() {
 suite() {
     local dir=$1
     shift
-    env "$@" ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 900
+    env "$@" ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 900 && return 0
+
+    # clang 14's LeakSanitizer can crash in its exit-time check ("Tracer caught signal 11")
+    # on a loaded machine, after the test itself passed. When that crash is all that
+    # failed, those tests run once more; any other failure stands.
+    local temp="$dir/Testing/Temporary"
+    local failed crashed
+    failed=$(grep -c . "$temp/LastTestsFailed.log" 2>/dev/null || true)
+    crashed=$(grep -c "LeakSanitizer has encountered a fatal error" "$temp/LastTest.log" 2>/dev/null || true)
+    if [ "${failed:-0}" -gt 0 ] && [ "$failed" = "$crashed" ]; then
+        echo "==> $failed test(s) failed only by a LeakSanitizer crash at exit: running them once more"
+        env "$@" ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 900 --rerun-failed
+        return
+    fi
+    return 1
 }
 
 sanitizer_build() {
