@@ -108,11 +108,11 @@ juce::Rectangle<int> ZorvGraph::findChangedArea (bool spectrumChanged)
     prepareFrame();
 
     const auto w = graphArea.getWidth();
-    const auto key = makeCurveKey();
-    if (! (shownCurveKey == key) || (int) shownCurveY.size() != w)
+    const auto key = getMapping();
+    if (! (shownCurveMapping == key) || (int) shownCurveY.size() != w)
     {
         shownCurveY.assign ((size_t) w, unknownY);
-        shownCurveKey = key;
+        shownCurveMapping = key;
     }
 
     const auto baseChanged = ! previewing && ! (baseCurveValid && sameCascade (baseFilter, baseCurveFilter));
@@ -171,13 +171,13 @@ void ZorvGraph::prepareFrame()
 
     // With the transport stopped the filters keep still: the curve of the last frame holds.
     const auto& moving = previewing ? modulatorFilter : liveFilter;
-    const auto key = makeCurveKey();
-    if (! (frameCurveValid && sameCascade (moving, frameCurveFilter) && key == frameCurveKey
+    const auto key = getMapping();
+    if (! (frameCurveValid && sameCascade (moving, frameCurveFilter) && key == frameCurveMapping
            && (int) frameCurveY.size() == juce::jmax (0, graphArea.getWidth())))
     {
         computeCurveY (moving, frameCurveY);
         frameCurveFilter = moving;
-        frameCurveKey = key;
+        frameCurveMapping = key;
         frameCurveValid = true;
         frameOutlineBuilt = false;
     }
@@ -188,7 +188,7 @@ void ZorvGraph::prepareFrame()
 void ZorvGraph::noteShownCurve (juce::Rectangle<int> clip, bool curveDrawn)
 {
     const auto w = graphArea.getWidth();
-    if ((int) shownCurveY.size() != w || ! (shownCurveKey == makeCurveKey()))
+    if ((int) shownCurveY.size() != w || ! (shownCurveMapping == getMapping()))
         return;
 
     // A column counts as shown only where the timer asked for it: the asked-for area holds
@@ -231,22 +231,11 @@ bool ZorvGraph::StaticLayerKey::operator== (const StaticLayerKey& o) const noexc
         && minFrequency == o.minFrequency && maxFrequency == o.maxFrequency;
 }
 
-bool ZorvGraph::CurveKey::operator== (const CurveKey& o) const noexcept
-{
-    return area == o.area && minDecibels == o.minDecibels && maxDecibels == o.maxDecibels
-        && minFrequency == o.minFrequency && maxFrequency == o.maxFrequency;
-}
-
 ZorvGraph::StaticLayerKey ZorvGraph::makeStaticLayerKey (float scale) const
 {
     return { getWidth(), getHeight(), scale, isEnabled(),
              backgroundColour.getARGB(), gridColour.getARGB(), outlineColour.getARGB(), textColour.getARGB(),
              minDecibels, maxDecibels, minFrequency, maxFrequency };
-}
-
-ZorvGraph::CurveKey ZorvGraph::makeCurveKey() const noexcept
-{
-    return { graphArea, minDecibels, maxDecibels, minFrequency, maxFrequency };
 }
 
 void ZorvGraph::paintStaticLayer (juce::Graphics& g)
@@ -398,12 +387,12 @@ void ZorvGraph::strokeCurve (juce::Graphics& g, const juce::Path& outline, juce:
 void ZorvGraph::updateBaseCurve()
 {
     // The base filter only changes with its parameters: its curve is kept between frames.
-    const auto key = makeCurveKey();
-    if (! (baseCurveValid && sameCascade (baseFilter, baseCurveFilter) && key == baseCurveKey))
+    const auto key = getMapping();
+    if (! (baseCurveValid && sameCascade (baseFilter, baseCurveFilter) && key == baseCurveMapping))
     {
         computeCurveY (baseFilter, baseCurveY);
         baseCurveFilter = baseFilter;
-        baseCurveKey = key;
+        baseCurveMapping = key;
         baseCurveValid = true;
         baseOutlineBuilt = false;
     }

@@ -57,15 +57,6 @@ private:
         bool operator== (const StaticLayerKey& other) const noexcept;
     };
 
-    /** The axes and area that curve positions were computed for. */
-    struct CurveKey
-    {
-        juce::Rectangle<int> area;
-        int minDecibels = 0, maxDecibels = 0, minFrequency = 0, maxFrequency = 0;
-
-        bool operator== (const CurveKey& other) const noexcept;
-    };
-
     /** cos (w) and cos (2 w) of every column's frequency at one sample rate. */
     struct ColumnAngles
     {
@@ -74,7 +65,6 @@ private:
     };
 
     StaticLayerKey makeStaticLayerKey (float scale) const;
-    CurveKey makeCurveKey() const noexcept;
     void paintStaticLayer (juce::Graphics&);
 
     /** The y of the curve at every column (NaN where the magnitude is not finite). */
@@ -110,20 +100,20 @@ private:
     std::vector<float> baseCurveY;
     juce::Path baseOutline;
     tarsik::BiquadCascade baseCurveFilter;
-    CurveKey baseCurveKey;
+    Mapping baseCurveMapping;
     bool baseCurveValid = false, baseOutlineBuilt = false;
 
     // The frame the timer prepared and asked to be painted.
     std::vector<float> frameCurveY;
     juce::Path frameCurveOutline;
     tarsik::BiquadCascade frameCurveFilter;
-    CurveKey frameCurveKey;
+    Mapping frameCurveMapping;
     bool frameCurveValid = false, frameReady = false, frameOutlineBuilt = false;
     std::vector<bool> requestedColumns;
 
     // What the screen shows of the moving curve, per column (infinity where unknown).
     std::vector<float> shownCurveY;
-    CurveKey shownCurveKey;
+    Mapping shownCurveMapping;
     bool shownPreviewing = false, shownModulatorEqOff = false;
 
     juce::Image staticLayer;

@@ -78,9 +78,10 @@ void Knob::applyValueLabelText()
 
     // Escape, or leaving the editor without typing, leaves the shown text in place: nothing to apply.
     // Text that reads as NaN or infinity never reaches the parameter, nor its range.
-    if (text != shownValueText && std::isfinite (withDecimalPoints (text).getDoubleValue()))
+    const auto typed = withDecimalPoints (text);
+    if (text != shownValueText && std::isfinite (typed.getDoubleValue()))
     {
-        const auto value = slider.getValueFromText (withDecimalPoints (text));
+        const auto value = slider.getValueFromText (typed);
 
         if (std::isfinite (value) && value != slider.getValue())
         {

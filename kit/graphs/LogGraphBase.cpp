@@ -132,6 +132,17 @@ int LogGraphBase::roundedYOffset (int decibels) const
     return juce::roundToInt (decibelsToY ((double) decibels));
 }
 
+bool LogGraphBase::Mapping::operator== (const Mapping& o) const noexcept
+{
+    return area == o.area && minDecibels == o.minDecibels && maxDecibels == o.maxDecibels
+        && minFrequency == o.minFrequency && maxFrequency == o.maxFrequency;
+}
+
+LogGraphBase::Mapping LogGraphBase::getMapping() const noexcept
+{
+    return { graphArea, minDecibels, maxDecibels, minFrequency, maxFrequency };
+}
+
 juce::Path LogGraphBase::columnLine (const float* ys, int first, int last) const
 {
     juce::Path line;

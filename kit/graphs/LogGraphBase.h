@@ -90,6 +90,18 @@ protected:
 
     void drawDecibelLabel (juce::Graphics&, int decibels, bool leftSide);
 
+    /** What positions on the graph follow from: the area and the axes. Caches of drawn
+        positions compare it to know whether they still hold. */
+    struct Mapping
+    {
+        juce::Rectangle<int> area;
+        int minDecibels = 0, maxDecibels = 0, minFrequency = 0, maxFrequency = 0;
+
+        bool operator== (const Mapping& other) const noexcept;
+    };
+
+    Mapping getMapping() const noexcept;
+
     /** A line through one y per graph column, columns `first` to `last` inclusive, at
         x = graphArea.x + column; NaN values are left out. */
     juce::Path columnLine (const float* ys, int first, int last) const;

@@ -192,7 +192,7 @@ void SpectrumAnalyser::drawSpectrum (juce::Graphics& g)
     g.reduceClipRegion (inner);
 
     // Between two analyses the magnitudes stay the same: the paths of the last paint still hold.
-    const PathKey key { graphArea, minDecibels, maxDecibels, minFrequency, maxFrequency, sampleRate, n };
+    const PathKey key { getMapping(), sampleRate, n };
     const auto sameGeometry = key == drawnKey;
     auto sameValues = [n] (const juce::Array<float>& drawn, const float* values)
     {

@@ -71,16 +71,13 @@ private:
     /** What the paths of the last paint were built for, besides the magnitudes. */
     struct PathKey
     {
-        juce::Rectangle<int> area;
-        int minDecibels = 0, maxDecibels = 0, minFrequency = 0, maxFrequency = 0;
+        Mapping mapping;
         double sampleRate = 0.0;
         int bins = 0;
 
         bool operator== (const PathKey& o) const noexcept
         {
-            return area == o.area && minDecibels == o.minDecibels && maxDecibels == o.maxDecibels
-                && minFrequency == o.minFrequency && maxFrequency == o.maxFrequency
-                && sampleRate == o.sampleRate && bins == o.bins;
+            return mapping == o.mapping && sampleRate == o.sampleRate && bins == o.bins;
         }
     };
 
