@@ -247,7 +247,7 @@ TEST_F (PresetBrowserTest, LayoutFollowsTheWidth)
         EXPECT_EQ (juce::Rectangle<int> (columnArea.getX(), badges.getFirst()->getY() - 50, columnArea.getWidth(), 20),
                    label.getBounds());
 
-        const auto half = (columnArea.getWidth() - 20) / 2.0f;
+        const auto half = (float) (columnArea.getWidth() - 20) / 2.0f;
         const auto& show = browser->getShowToggle();
         const auto& match = browser->getMatchToggle();
         EXPECT_EQ (label.getY() + 25, show.getY());

@@ -135,7 +135,7 @@ struct IgnoredBlob
     std::function<juce::MemoryBlock()> make;
 };
 
-void PrintTo (const IgnoredBlob& blob, std::ostream* os) { *os << blob.name; }
+static void PrintTo (const IgnoredBlob& blob, std::ostream* os) { *os << blob.name; }
 
 class IgnoredBlobs : public ::testing::TestWithParam<IgnoredBlob> {};
 

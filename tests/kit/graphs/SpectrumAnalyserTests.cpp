@@ -199,7 +199,7 @@ TEST_F (SpectrumTest, PointForMapsFrequencyAndMagnitude)
     EXPECT_EQ (display.pointFor (10.0f, 1.0), juce::Point<float> ((float) area.getX(), (float) area.getY()));
     EXPECT_FLOAT_EQ (display.pointFor (22050.0f, 0.0).x, (float) area.getRight() - 1.0f);
     EXPECT_FLOAT_EQ (display.pointFor (22050.0f, 0.0).y, (float) area.getBottom() - 1.0f);
-    EXPECT_NEAR (display.pointFor (1000.0f, 0.1).y, (float) area.getY() + area.getHeight() / 3.0f, 1e-3);
+    EXPECT_NEAR (display.pointFor (1000.0f, 0.1).y, (float) area.getY() + (float) area.getHeight() / 3.0f, 1e-3);
     EXPECT_NEAR (display.pointFor (1000.0f, 0.1).x, area.getX() + display.frequencyToX (1000.0), 1e-3);
 }
 
