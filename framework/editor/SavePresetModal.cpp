@@ -48,6 +48,7 @@ SavePresetModal::SavePresetModal (PresetManager& manager, juce::PropertiesFile& 
     }
 
     setTitle ("Save Preset");
+    updateCarets();
 }
 
 SavePresetModal::~SavePresetModal()
@@ -74,8 +75,18 @@ void SavePresetModal::resized()
     placeRow (saveButton, w - 150, 160, 150);
 }
 
+void SavePresetModal::updateCarets()
+{
+    // A text field's caret blinks on a timer as long as it exists, shown or not: the hidden
+    // dialog keeps none.
+    for (auto* editor : { &nameEditor, &categoriesEditor, &descriptionEditor, &authorEditor })
+        editor->setCaretVisible (isVisible());
+}
+
 void SavePresetModal::visibilityChanged()
 {
+    updateCarets();
+
     if (! isVisible())
         return;
 

@@ -33,6 +33,8 @@ public:
     juce::TextButton& getCancelButton() noexcept { return cancelButton; }
 
 private:
+    void updateCarets();
+
     juce::TextButton cancelButton;
     juce::TextButton saveButton;
     tovi::Label nameLabel;

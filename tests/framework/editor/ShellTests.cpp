@@ -437,6 +437,34 @@ TEST_F (Shell, SaveDialogStartsFromTheCurrentPresetAndTheLastAuthor)
     EXPECT_EQ (dialog.getDescriptionEditor().getText(), "Bright and wide");
 }
 
+TEST_F (Shell, TheHiddenSaveDialogKeepsNoBlinkingCarets)
+{
+    auto editor = openEditor();
+    auto& dialog = editor->getSavePresetModal();
+    const auto fields = { &dialog.getNameEditor(), &dialog.getCategoriesEditor(),
+                          &dialog.getDescriptionEditor(), &dialog.getAuthorEditor() };
+
+    auto caretsShown = [&fields]
+    {
+        int shown = 0;
+        for (auto* field : fields)
+            shown += field->isCaretVisible() ? 1 : 0;
+        return shown;
+    };
+
+    ASSERT_FALSE (dialog.isVisible());
+    EXPECT_EQ (caretsShown(), 0);
+
+    dialog.setVisible (true);
+    EXPECT_EQ (caretsShown(), 4);
+    dialog.getNameEditor().setText ("typed");
+    EXPECT_EQ (dialog.getNameEditor().getText(), "typed");
+
+    dialog.getCancelButton().triggerClick();
+    pump (10);
+    EXPECT_EQ (caretsShown(), 0);
+}
+
 TEST_F (Shell, SaveDialogPassesTextsAsTypedEvenAnEmptyName)
 {
     auto editor = openEditor();
