@@ -15,7 +15,10 @@ ZorvGraph::ZorvGraph (tarsik::AnalyserFifo* analyser)
     decibelLabelValues = { 18, 12, 6, 0, -6, -12, -18 };
 
     addAndMakeVisible (analyserDisplay);
-    analyserDisplay.drawFlags = tovi::SpectrumAnalyser::spectrumFill | tovi::SpectrumAnalyser::peakLine;
+    // The peak line changes little from frame to frame: it is kept in the picture of the
+    // background (see paint) rather than drawn over the fill in every frame. Both have one
+    // colour and alpha, so which of them lies on top makes no difference.
+    analyserDisplay.drawFlags = tovi::SpectrumAnalyser::spectrumFill;
     analyserDisplay.alpha = 0.2f;
     analyserDisplay.stopTimer();
 
@@ -249,6 +252,15 @@ void ZorvGraph::paintStaticLayer (juce::Graphics& g)
 
 void ZorvGraph::paint (juce::Graphics& g)
 {
+    // The analyser's frame for this paint: its peak line goes into the picture below, its
+    // fill is drawn by the analyser child. A disabled graph shows no spectrum.
+    const auto spectrumShown = isEnabled();
+    if (spectrumShown)
+        analyserDisplay.takeFrame();
+
+    static const std::vector<float> noPeakLine;
+    const auto& peakY = spectrumShown ? analyserDisplay.getPeakLineY() : noPeakLine;
+
     // Redrawn about 60 times a second, the unchanging part comes from a picture of itself.
     const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
     const auto pixelWidth = juce::roundToInt ((float) getWidth() * scale);
@@ -258,24 +270,79 @@ void ZorvGraph::paint (juce::Graphics& g)
         || pixelWidth > 8192 || pixelHeight > 8192)
     {
         paintStaticLayer (g);
+        if (! peakY.empty())
+            analyserDisplay.drawPeakLine (g);
         return;
     }
 
     const auto key = makeStaticLayerKey (scale);
-    if (! staticLayer.isValid() || ! (key == staticLayerKey))
+    if (! staticLayer.isValid() || ! (key == staticLayerKey) || peakY.size() != layerPeakY.size())
     {
         // Opaque pixels are copied onto the window without blending.
         staticLayer = juce::Image (backgroundColour.isOpaque() ? juce::Image::RGB : juce::Image::ARGB,
                                    pixelWidth, pixelHeight, true);
         juce::Graphics layer (staticLayer);
-        layer.addTransform (juce::AffineTransform::scale ((float) pixelWidth / (float) getWidth(),
-                                                          (float) pixelHeight / (float) getHeight()));
+        layer.addTransform (layerTransform());
         paintStaticLayer (layer);
+        if (! peakY.empty())
+            analyserDisplay.drawPeakLine (layer);
+
         staticLayerKey = key;
+        layerPeakY = peakY;
+    }
+    else if (peakY != layerPeakY)
+    {
+        updateLayerPeakLine (peakY);
     }
 
-    g.drawImageTransformed (staticLayer, juce::AffineTransform::scale ((float) getWidth() / (float) pixelWidth,
-                                                                       (float) getHeight() / (float) pixelHeight));
+    g.drawImageTransformed (staticLayer, layerTransform().inverted());
+}
+
+juce::AffineTransform ZorvGraph::layerTransform() const
+{
+    return juce::AffineTransform::scale ((float) staticLayer.getWidth() / (float) getWidth(),
+                                         (float) staticLayer.getHeight() / (float) getHeight());
+}
+
+void ZorvGraph::updateLayerPeakLine (const std::vector<float>& peakY)
+{
+    // Redraws the picture in bands around the columns where the line moved: whole pixels of
+    // the picture, everything that lies there (background, grid and the line through them).
+    const auto w = (int) peakY.size();
+    const auto reach = tovi::SpectrumAnalyser::curveReach;
+    const auto toLayer = layerTransform();
+
+    for (int i = 0; i < w;)
+    {
+        if (peakY[(size_t) i] == layerPeakY[(size_t) i])
+        {
+            ++i;
+            continue;
+        }
+
+        // Changes closer together than two reaches share one band.
+        auto last = i;
+        for (int j = i + 1; j < w && j <= last + 2 * reach; ++j)
+            if (peakY[(size_t) j] != layerPeakY[(size_t) j])
+                last = j;
+
+        const auto band = juce::Rectangle<int>::leftTopRightBottom (graphArea.getX() + i - reach, graphArea.getY(),
+                                                                    graphArea.getX() + last + 1 + reach, graphArea.getBottom())
+                              .getIntersection (graphArea);
+        const auto pixels = band.toFloat().transformedBy (toLayer).getSmallestIntegerContainer();
+
+        // A background that is not opaque would blend over what the band held.
+        staticLayer.clear (pixels);
+        juce::Graphics layer (staticLayer);
+        layer.reduceClipRegion (pixels);
+        layer.addTransform (toLayer);
+        paintStaticLayer (layer);
+        analyserDisplay.drawPeakLine (layer);
+
+        i = last + 1;
+    }
+
+    layerPeakY = peakY;
 }
 
 float ZorvGraph::curveYForMagnitude (double magnitude) const

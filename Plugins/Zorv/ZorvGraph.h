@@ -44,8 +44,9 @@ public:
     tovi::SpectrumAnalyser analyserDisplay;
 
 private:
-    /** Background, grid and left labels: drawn once into an image at the device's pixel
-        scale and reused while size, scale, enablement, colours and axes stay the same. */
+    /** Background, grid, left labels and the spectrum's peak line: drawn into an image at the
+        device's pixel scale and reused while size, scale, enablement, colours and axes stay
+        the same; where the peak line moves, the image is redrawn around it. */
     struct StaticLayerKey
     {
         int width = 0, height = 0;
@@ -66,6 +67,10 @@ private:
 
     StaticLayerKey makeStaticLayerKey (float scale) const;
     void paintStaticLayer (juce::Graphics&);
+    /** From component to image pixels. */
+    juce::AffineTransform layerTransform() const;
+    /** Brings the peak line in the image up to date where it differs from the analyser's. */
+    void updateLayerPeakLine (const std::vector<float>& peakY);
 
     /** The y of the curve at every column (NaN where the magnitude is not finite). */
     void computeCurveY (const tarsik::BiquadCascade&, std::vector<float>& ys) const;
@@ -117,6 +122,7 @@ private:
     bool shownPreviewing = false, shownModulatorEqOff = false;
 
     juce::Image staticLayer;
+    std::vector<float> layerPeakY;
     bool enabledAtLastFrame = true;
     StaticLayerKey staticLayerKey;
 

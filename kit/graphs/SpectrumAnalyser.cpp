@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace tovi
 {
@@ -150,8 +151,11 @@ void SpectrumAnalyser::updateColumns()
     columnsMaxFrequency = maxFrequency;
 }
 
-void SpectrumAnalyser::drawSpectrum (juce::Graphics& g)
+void SpectrumAnalyser::takeFrame()
 {
+    frameTaken = true;
+    frameDrawable = false;
+
     if (analyser == nullptr || ! canDraw())
         return;
 
@@ -186,11 +190,6 @@ void SpectrumAnalyser::drawSpectrum (juce::Graphics& g)
         peak[i] = juce::jmax (peak[i], live[i]);
     }
 
-    const juce::Graphics::ScopedSaveState saved (g);
-    const auto inner = graphArea.getWidth() < 3 || graphArea.getHeight() < 3 ? juce::Rectangle<int>()
-                                                                               : graphArea.reduced (1);
-    g.reduceClipRegion (inner);
-
     // Between two analyses the magnitudes stay the same: the paths of the last paint still hold.
     const PathKey key { getMapping(), sampleRate, n };
     const auto sameGeometry = key == drawnKey;
@@ -212,27 +211,38 @@ void SpectrumAnalyser::drawSpectrum (juce::Graphics& g)
         std::copy (peakHold.begin(), peakHold.end(), drawnPeak.begin());
     }
 
-    const auto colour = findColour (lineColourId).withAlpha (alpha);
-    g.setColour (colour);
+    frameDrawable = true;
+}
 
-    // A frame that repaints a part of the area draws only the columns that reach into it:
-    // the rest of the paths would cost as much and show nothing.
-    const auto w = graphArea.getWidth();
-    const auto reaching = columnsReaching (g.getClipBounds(), 6);
+juce::Rectangle<int> SpectrumAnalyser::getCurveClip() const noexcept
+{
+    return graphArea.getWidth() < 3 || graphArea.getHeight() < 3 ? juce::Rectangle<int>() : graphArea.reduced (1);
+}
+
+void SpectrumAnalyser::drawSpectrum (juce::Graphics& g)
+{
+    if (! std::exchange (frameTaken, false))
+        takeFrame();
+
+    frameTaken = false;
+    if (! frameDrawable)
+        return;
+
+    const juce::Graphics::ScopedSaveState saved (g);
+    const auto reaching = beginCurves (g);
     if (reaching.isEmpty())
         return;
 
-    const auto whole = reaching.getLength() == w;
-    const auto first = reaching.getStart(), last = reaching.getEnd() - 1;
-
     if ((drawFlags & spectrumFill) != 0)
     {
-        if (whole)
+        const auto w = graphArea.getWidth();
+        if (reaching.getLength() == w)
         {
             g.fillPath (livePath);
         }
         else
         {
+            const auto first = reaching.getStart(), last = reaching.getEnd() - 1;
             const auto bottom = (float) (graphArea.getY() + graphArea.getHeight());
             auto part = columnLine (liveY.data(), first, last);
             part.lineTo ((float) (graphArea.getX() + (last == w - 1 ? w : last)), bottom);
@@ -243,13 +253,37 @@ void SpectrumAnalyser::drawSpectrum (juce::Graphics& g)
     }
 
     if ((drawFlags & peakLine) != 0)
-    {
-        if (whole)
-            g.fillPath (peakOutline);
-        else
-            g.strokePath (columnLine (peakY.data(), first, last),
-                          juce::PathStrokeType (1.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
-    }
+        strokePeakLine (g, reaching);
+}
+
+void SpectrumAnalyser::drawPeakLine (juce::Graphics& g)
+{
+    if (! frameDrawable)
+        return;
+
+    const juce::Graphics::ScopedSaveState saved (g);
+    const auto reaching = beginCurves (g);
+    if (! reaching.isEmpty())
+        strokePeakLine (g, reaching);
+}
+
+juce::Range<int> SpectrumAnalyser::beginCurves (juce::Graphics& g)
+{
+    g.reduceClipRegion (getCurveClip());
+    g.setColour (findColour (lineColourId).withAlpha (alpha));
+
+    // A frame that repaints a part of the area draws only the columns that reach into it:
+    // the rest of the paths would cost as much and show nothing.
+    return columnsReaching (g.getClipBounds(), curveReach);
+}
+
+void SpectrumAnalyser::strokePeakLine (juce::Graphics& g, juce::Range<int> reaching)
+{
+    if (reaching.getLength() == graphArea.getWidth())
+        g.fillPath (peakOutline);
+    else
+        g.strokePath (columnLine (peakY.data(), reaching.getStart(), reaching.getEnd() - 1),
+                      juce::PathStrokeType (1.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
 }
 
 void SpectrumAnalyser::buildPaths (const float* live, const float* peak, int n, double sampleRate,

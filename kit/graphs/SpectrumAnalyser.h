@@ -39,8 +39,25 @@ public:
 
     void resetPeakHold();
 
-    /** The live curve and the peak line alone. */
+    /** The live curve and the peak line alone, from the frame that takeFrame took for this
+        paint, or else from a frame of its own. */
     void drawSpectrum (juce::Graphics&);
+
+    /** Takes the frame that the next drawSpectrum draws: copies the buffer, raises the peak
+        hold and brings the curves up to date. An owner that draws part of the curves itself
+        calls it early in its paint. */
+    void takeFrame();
+
+    /** The peak line of the last frame taken, drawn wherever the clip reaches; for owners
+        that keep it in a picture of their own (and leave peakLine out of drawFlags). */
+    void drawPeakLine (juce::Graphics&);
+
+    /** The y of the peak line at every column of the last frame taken; empty when that frame
+        draws nothing. */
+    const std::vector<float>& getPeakLineY() const noexcept { return frameDrawable ? peakY : noColumns; }
+
+    /** How far from a column its curves can draw (the peak line's mitered joints included). */
+    static constexpr int curveReach = 6;
 
     /** One curve point for a frequency and a linear magnitude; (0, 0) without a graph area. */
     juce::Point<float> pointFor (float frequency, double magnitude) const;
@@ -90,8 +107,16 @@ private:
     double checkedSampleRate = -1.0;
     double lastSampleRate = 0.0;
     juce::Path livePath, peakPath, peakOutline;
+    /** The area the curves are clipped to: the graph area less its outline. */
+    juce::Rectangle<int> getCurveClip() const noexcept;
+    /** Clips to that area and takes the curves' colour; returns the columns that reach into the clip. */
+    juce::Range<int> beginCurves (juce::Graphics&);
+    void strokePeakLine (juce::Graphics&, juce::Range<int> reaching);
+
     std::vector<float> liveY, peakY;
+    const std::vector<float> noColumns;
     PathKey drawnKey;
+    bool frameTaken = false, frameDrawable = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SpectrumAnalyser)
 };

@@ -249,4 +249,78 @@ TEST_F (ControlsFixture, FramesRepaintWhereTheCurveMovedAndTheScreenKeepsUpWithI
     }
     EXPECT_EQ (stillFrames, 0);
 }
+
+/** The graph painted through a scale, as on a screen with that many pixels per point. */
+juce::Image paintScaled (juce::Component& c, float scale)
+{
+    juce::Image image (juce::Image::ARGB, juce::roundToInt ((float) c.getWidth() * scale),
+                       juce::roundToInt ((float) c.getHeight() * scale), true);
+    juce::Graphics g (image);
+    g.addTransform (juce::AffineTransform::scale (scale));
+    c.paintEntireComponent (g, true);
+    return image;
+}
+
+/** A scale, and whether the graph's background lets what lies behind it show through. */
+struct PeakLineAtScale : ControlsFixture, ::testing::WithParamInterface<std::tuple<float, bool>> {};
+
+TEST_P (PeakLineAtScale, KeptInTheBackgroundItIsWhatADrawingFromScratchShows)
+{
+    const auto [scale, translucent] = GetParam();
+    auto prepare = [translucent = translucent] (ZorvGraph& g)
+    {
+        if (translucent)
+            g.setColour (tovi::LogGraphBase::backgroundColourId, juce::Colour (0x80203040));
+        g.sendLookAndFeelChange();
+    };
+    auto dynamicEq = makeProcessor (48000.0);
+    juce::AudioBuffer<float> music (3, 48000);
+    fillMusicLike (music, 48000.0);
+
+    ZorvGraph graph (&dynamicEq->getAnalyser());
+    graph.setBounds (0, 0, 600, 192);
+    prepare (graph);
+
+    // A graph that draws the analyser's current state from nothing, with the same peak hold.
+    auto fromScratch = [&]
+    {
+        ZorvGraph other (&dynamicEq->getAnalyser());
+        other.setBounds (graph.getBounds());
+        prepare (other);
+        other.analyserDisplay.peakHold = graph.analyserDisplay.peakHold;
+        return paintScaled (other, scale);
+    };
+
+    // Every frame brings a new analysis and a higher peak somewhere: the graph redraws its
+    // picture only around the columns where the peak line rose. A band left out or too
+    // narrow leaves part of an old line behind: differences of the line's full contrast.
+    dynamicEq->editorOpened();
+    juce::Image screen;
+    for (int frame = 0, position = 0; frame < 12; ++frame, position += 2048)
+    {
+        juce::AudioBuffer<float> block (music.getArrayOfWritePointers(), 3, position, 2048);
+        juce::MidiBuffer midi;
+        dynamicEq->processBlock (block, midi);
+        screen = paintScaled (graph, scale);
+    }
+    dynamicEq->editorClosed();
+
+    const auto peakLine = graph.analyserDisplay.getPeakLineY();
+    ASSERT_EQ ((int) peakLine.size(), graph.graphArea.getWidth());
+    EXPECT_LT (*std::min_element (peakLine.begin(), peakLine.end()), (float) graph.graphArea.getCentreY());
+    // (Partial paths smooth their edges to within a level of the whole path's; through half
+    // transparency that level counts twice.)
+    const auto rounding = translucent ? 2 : 1;
+    EXPECT_LE (largestDifference (screen, fromScratch()), rounding);
+
+    // A cleared peak hold takes the line away everywhere at the next paint.
+    graph.analyserDisplay.resetPeakHold();
+    const auto cleared = paintScaled (graph, scale);
+    EXPECT_GT (largestDifference (cleared, screen), 20);
+    EXPECT_LE (largestDifference (cleared, fromScratch()), rounding);
+}
+
+INSTANTIATE_TEST_SUITE_P (Scales, PeakLineAtScale,
+                          ::testing::Values (std::tuple (1.0f, false), std::tuple (1.5f, false),
+                                             std::tuple (2.0f, false), std::tuple (1.0f, true)));
 } // namespace
