@@ -170,10 +170,11 @@ double processCpuSeconds()
          + (double) usage.ru_stime.tv_sec + usage.ru_stime.tv_usec * 1e-6;
 }
 
-/** One measurement of process CPU over 5 s of the message loop as a host runs it (blocking
+/** One measurement of process CPU over 20 s of the message loop as a host runs it (blocking
     until there is work), in this process: mode 0 real-time audio on its own thread and no
     editor, 1 the same with the editor open in a window, 2 the editor open and no audio (a
-    stopped transport). Prints "process audio" CPU seconds. */
+    stopped transport), 3 the host alone: its audio thread keeps the pace without a plug-in
+    to run, and no editor. Prints "process audio" CPU seconds per second. */
 int measureIdleCpu (int mode)
 {
     if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
@@ -185,7 +186,7 @@ int measureIdleCpu (int mode)
     {
         auto processor = makeBusyProcessor();
         std::unique_ptr<juce::AudioProcessorEditor> editor;
-        if (mode != 0)
+        if (mode == 1 || mode == 2)
         {
             editor.reset (processor->createEditor());
             editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
@@ -194,8 +195,9 @@ int measureIdleCpu (int mode)
             runMessages (500);
         }
 
-        constexpr int seconds = 5;
+        constexpr int seconds = 20;
         AudioRunner runner (*processor, sampleRate);
+        runner.callsProcessor = mode != 3;
         const auto before = processCpuSeconds();
         if (mode != 2)
             runner.startThread();
@@ -216,7 +218,8 @@ int measureIdleCpu (int mode)
 
 /** Process CPU of an open editor, measured in a child process of this program that runs its
     message loop as a host does (see measureIdleCpu; arg = mode). Counters in percent of one
-    core: the whole process, the audio thread, the rest. */
+    core: the whole process, the audio thread, the rest. What the plug-in costs its host is
+    a mode's figure less that of mode 3. */
 void idleEditorCpu (benchmark::State& state)
 {
     const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
@@ -252,7 +255,7 @@ void idleEditorCpu (benchmark::State& state)
 BENCHMARK (graphFrame)->DenseRange (0, 5)->Unit (benchmark::kMicrosecond);
 BENCHMARK (copyFilterCascades);
 BENCHMARK (audioThreadLockWait)->Arg (0)->Arg (1)->Arg (2)->Iterations (200000);
-BENCHMARK (idleEditorCpu)->Arg (0)->Arg (1)->Arg (2)->Iterations (1)->Unit (benchmark::kMillisecond);
+BENCHMARK (idleEditorCpu)->DenseRange (0, 3)->Iterations (1)->Unit (benchmark::kMillisecond);
 
 int main (int argc, char** argv)
 {

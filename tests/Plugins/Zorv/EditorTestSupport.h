@@ -45,7 +45,8 @@ public:
             for (int ch = 0; ch < block.getNumChannels(); ++ch)
                 block.copyFrom (ch, 0, source, ch, position, blockSize);
 
-            processor.processBlock (block, midi);
+            if (callsProcessor)
+                processor.processBlock (block, midi);
             position += blockSize;
             blocks.fetch_add (1);
 
@@ -64,6 +65,9 @@ public:
     }
 
     static constexpr int blockSize = 512;
+    /** Off: the thread keeps the pace and copies the blocks but leaves the processor out, as
+        a host's audio thread does with no plug-in to run (set before starting). */
+    bool callsProcessor = true;
     std::atomic<int> blocks { 0 };
     /** The CPU time the thread used, known once it has stopped. */
     std::atomic<double> cpuSeconds { 0.0 };
