@@ -8,22 +8,15 @@
 # two cores with taskset for figures that compare.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source tools/display.sh
 
 tools/deps.sh
 tools/build.sh -DZORV_BUILD_BENCHMARKS=ON >/dev/null
 build_dir="${ZORV_BUILD_DIR:-build}"
 
 if [ -z "${DISPLAY:-}" ]; then
-    display=":$((100 + RANDOM % 800))"
     # -noreset: the mode made below lasts after its client (xrandr) disconnects.
-    Xvfb "$display" -screen 0 1600x1400x24 -nolisten tcp -noreset >/dev/null 2>&1 &
-    xvfb_pid=$!
-    wm_pid=""
-    trap 'kill $xvfb_pid $wm_pid 2>/dev/null || true' EXIT
-    export DISPLAY="$display"
-    sleep 1
-    openbox >/dev/null 2>&1 &
-    wm_pid=$!
+    start_display -noreset
     # 1600x1400 at 59.96 Hz (CVT timings).
     xrandr --newmode 1600x1400_60 190.5 1600 1720 1888 2176 1400 1403 1413 1460 -hsync +vsync
     xrandr --addmode screen 1600x1400_60

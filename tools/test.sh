@@ -15,6 +15,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/sanitizers/builds.sh
+source tools/display.sh
 
 tools/deps.sh
 
@@ -26,15 +27,7 @@ export CCACHE_BASEDIR="$PWD"
 # Window tests need a display with a window manager, in every build; tests that paint
 # into images don't.
 if [ -z "${DISPLAY:-}" ] && command -v Xvfb >/dev/null; then
-    display=":$((100 + RANDOM % 800))"
-    Xvfb "$display" -screen 0 1600x1400x24 -nolisten tcp >/dev/null 2>&1 &
-    xvfb_pid=$!
-    wm_pid=""
-    trap 'kill $xvfb_pid $wm_pid 2>/dev/null || true' EXIT
-    export DISPLAY="$display"
-    sleep 1
-    openbox >/dev/null 2>&1 &
-    wm_pid=$!
+    start_display
 fi
 
 timings=()
