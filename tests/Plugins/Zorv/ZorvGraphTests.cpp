@@ -266,8 +266,9 @@ struct PeakLineAtScale : ControlsFixture, ::testing::WithParamInterface<std::tup
 
 TEST_P (PeakLineAtScale, KeptInTheBackgroundItIsWhatADrawingFromScratchShows)
 {
-    const auto [scale, translucent] = GetParam();
-    auto prepare = [translucent = translucent] (ZorvGraph& g)
+    const auto scale = std::get<0> (GetParam());
+    const auto translucent = std::get<1> (GetParam());
+    auto prepare = [translucent] (ZorvGraph& g)
     {
         if (translucent)
             g.setColour (tovi::LogGraphBase::backgroundColourId, juce::Colour (0x80203040));
