@@ -40,7 +40,8 @@ std::unique_ptr<DynamicEqAudioProcessor> makeBusyProcessor()
     return processor;
 }
 
-/** One full frame (arg 0), or only its background and grid (1), the spectrum (2) or the curves (3);
+/** One full frame (arg 0), or only its background picture (1: background, grid, labels and the
+    spectrum's peak line), the spectrum's fill (2) or the curves (3);
     4 and 5 paint as a window does, into a cleared region and clipped to it: 4 the whole graph
     area (a frame with a new spectrum), 5 a band of it (a frame in which only the live curve moved). */
 void graphFrame (benchmark::State& state)
