@@ -258,7 +258,7 @@ void ZorvGraph::paint (juce::Graphics& g)
     if (spectrumShown)
         analyserDisplay.takeFrame();
 
-    static const std::vector<float> noPeakLine;
+    const std::vector<float> noPeakLine;
     const auto& peakY = spectrumShown ? analyserDisplay.getPeakLineY() : noPeakLine;
 
     // Redrawn about 60 times a second, the unchanging part comes from a picture of itself.

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <utility>
 
 namespace tovi
 {
@@ -221,7 +220,7 @@ juce::Rectangle<int> SpectrumAnalyser::getCurveClip() const noexcept
 
 void SpectrumAnalyser::drawSpectrum (juce::Graphics& g)
 {
-    if (! std::exchange (frameTaken, false))
+    if (! frameTaken)
         takeFrame();
 
     frameTaken = false;

@@ -101,18 +101,18 @@ private:
     /** Rebuilds the live path, the peak path and its stroked outline, or only those not kept. */
     void buildPaths (const float* live, const float* peak, int n, double sampleRate, bool keepLive, bool keepPeak);
 
-    std::vector<Column> columns;
-    int columnsWidth = -1, columnsMinFrequency = 0, columnsMaxFrequency = 0;
-    juce::Array<float> frame, drawnFrame, drawnPeak, checkedFrame, scratchFrame;
-    double checkedSampleRate = -1.0;
-    double lastSampleRate = 0.0;
-    juce::Path livePath, peakPath, peakOutline;
     /** The area the curves are clipped to: the graph area less its outline. */
     juce::Rectangle<int> getCurveClip() const noexcept;
     /** Clips to that area and takes the curves' colour; returns the columns that reach into the clip. */
     juce::Range<int> beginCurves (juce::Graphics&);
     void strokePeakLine (juce::Graphics&, juce::Range<int> reaching);
 
+    std::vector<Column> columns;
+    int columnsWidth = -1, columnsMinFrequency = 0, columnsMaxFrequency = 0;
+    juce::Array<float> frame, drawnFrame, drawnPeak, checkedFrame, scratchFrame;
+    double checkedSampleRate = -1.0;
+    double lastSampleRate = 0.0;
+    juce::Path livePath, peakPath, peakOutline;
     std::vector<float> liveY, peakY;
     const std::vector<float> noColumns;
     PathKey drawnKey;
