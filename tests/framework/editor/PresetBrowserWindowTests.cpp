@@ -196,7 +196,8 @@ protected:
 
     juce::Component* openMenu()
     {
-        for (int i = 0; i < 50 && juce::Component::getCurrentlyModalComponent() == nullptr; ++i)
+        // A loaded machine can take a while to put the menu on screen.
+        for (int i = 0; i < 300 && juce::Component::getCurrentlyModalComponent() == nullptr; ++i)
             pumpMessages (10);
         return juce::Component::getCurrentlyModalComponent();
     }

@@ -211,7 +211,13 @@ protected:
 
         press (item);
         release (item);
-        settle (100); // the choice arrives asynchronously
+
+        // The choice arrives asynchronously, after the menu has closed; a loaded machine
+        // can take a while.
+        juce::Component::SafePointer<juce::Component> open (menu);
+        for (int i = 0; i < 300 && open != nullptr && open->isVisible(); ++i)
+            settle (10);
+        settle (100);
     }
 
     juce::InterProcessLock displayLock { zorv::test::getDisplayLockName() };
