@@ -54,7 +54,9 @@ private:
 /** Paints (and so reads) a display repeatedly while its timers run, until enough audio went by. */
 void readWhileFed (juce::Component& display, const AudioThread& audio)
 {
-    for (int i = 0; i < 20 || audio.blocksPushed() < 200; ++i)
+    // 200 blocks pushed during this call, however slowly a loaded machine runs the thread.
+    const auto pushedBefore = audio.blocksPushed();
+    for (int i = 0; i < 20 || audio.blocksPushed() < pushedBefore + 200; ++i)
     {
         runMessageLoop (5);
         paintComponent (display);
