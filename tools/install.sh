@@ -5,7 +5,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 tools/deps.sh
-tools/build.sh -DZORV_BUILD_BENCHMARKS=OFF
+# The three plug-in builds, the standalone application and the test host that runs the plug-in.
+ZORV_BUILD_TARGETS="Zorv_VST3 Zorv_VST Zorv_AAX Zorv_Standalone zorvhost" tools/build.sh -DZORV_BUILD_BENCHMARKS=OFF
 
 build_dir="${ZORV_BUILD_DIR:-build}"
 artefacts="$build_dir/Zorv_artefacts"

@@ -25,9 +25,12 @@ passes="${ZORV_SANITIZER_PASSES-asan tsan fuzz}"
 export CCACHE_BASEDIR="$PWD"
 
 # Window tests need a display with a window manager, in every build; tests that paint
-# into images don't.
-if [ -z "${DISPLAY:-}" ] && command -v Xvfb >/dev/null; then
-    start_display
+# into images don't. Without a display, window tests fail rather than skip.
+if [ -z "${DISPLAY:-}" ]; then
+    start_display || { echo "test.sh: the window tests need a display, and none could be started" >&2; exit 1; }
+elif ! xset q >/dev/null 2>&1; then
+    echo "test.sh: DISPLAY is $DISPLAY, but no display answers there" >&2
+    exit 1
 fi
 
 timings=()
@@ -49,14 +52,10 @@ suite() {
     env "$@" ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 900 && return 0
 
     # clang 14's LeakSanitizer can crash in its exit-time check ("Tracer caught signal 11")
-    # on a loaded machine, after the test itself passed. When that crash is all that
-    # failed, those tests run once more; any other failure stands.
-    local temp="$dir/Testing/Temporary"
-    local failed crashed
-    failed=$(grep -c . "$temp/LastTestsFailed.log" 2>/dev/null || true)
-    crashed=$(grep -c "LeakSanitizer has encountered a fatal error" "$temp/LastTest.log" 2>/dev/null || true)
-    if [ "${failed:-0}" -gt 0 ] && [ "$failed" = "$crashed" ]; then
-        echo "==> $failed test(s) failed only by a LeakSanitizer crash at exit: running them once more"
+    # on a loaded machine, after the test itself passed. When every failed test failed only
+    # by that crash, those tests run once more; any other failure stands.
+    if tools/lsan-crash-reruns.py "$dir"; then
+        echo "==> the failed tests failed only by a LeakSanitizer crash at exit: running them once more"
         env "$@" ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 900 --rerun-failed
         return
     fi

@@ -189,11 +189,14 @@ TEST_P (Deliverable, SetsParametersAndProcessesAudio)
     EXPECT_NEAR (settledPeak[1] / amplitude, 3.98f, 0.01f);
 }
 
-TEST_P (Deliverable, AcceptsMonoWhereTheFormatCanChangeLayouts)
+/** The formats whose hosting can change a plug-in's layout: JUCE's VST 2 hosting keeps the
+    plug-in's fixed pins. */
+class LayoutChangingDeliverable : public Deliverable
 {
-    if (GetParam() == Format::vst)
-        GTEST_SKIP() << "JUCE's VST 2 hosting keeps the plug-in's fixed pins";
+};
 
+TEST_P (LayoutChangingDeliverable, AcceptsMono)
+{
     auto plugin = loadPlugin();
     ASSERT_NE (plugin, nullptr);
     ASSERT_TRUE (plugin->prepare (44100.0, 128, 1));
@@ -232,6 +235,8 @@ TEST_P (Deliverable, LoadsAndUnloadsManyTimes)
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, Deliverable, ::testing::Values (Format::vst3, Format::vst, Format::aax),
+                          [] (const auto& info) { return toString (info.param).toStdString(); });
+INSTANTIATE_TEST_SUITE_P (Formats, LayoutChangingDeliverable, ::testing::Values (Format::vst3, Format::aax),
                           [] (const auto& info) { return toString (info.param).toStdString(); });
 
 TEST (AaxEntryPoints, ReportWhetherTheLibraryCanUnload)

@@ -9,6 +9,20 @@
 
 #include <gtest/gtest.h>
 
+namespace juce
+{
+// Selections print as their indices in failure messages.
+inline void PrintTo (const Array<int>& indices, std::ostream* stream)
+{
+    StringArray texts;
+
+    for (auto index : indices)
+        texts.add (String (index));
+
+    *stream << "{ " << texts.joinIntoString (", ") << " }";
+}
+} // namespace juce
+
 namespace
 {
 using namespace tovi;
@@ -43,11 +57,44 @@ struct ChangeCounter : CurveEditor::Listener
     int changes = 0;
 };
 
-/** The window around the editor, with room below it for popup menus. */
+/** The window around the editor, with room below it for popup menus. It counts its paints:
+    a paint of the whole window also paints whatever the editor had asked to repaint.
+*/
 struct Holder : juce::Component
 {
-    void paint (juce::Graphics& g) override { g.fillAll (findColour (tovi::ColourIds::backgroundColourId)); }
+    void paint (juce::Graphics& g) override
+    {
+        g.fillAll (findColour (tovi::ColourIds::backgroundColourId));
+        ++paints;
+    }
+
+    int paints = 0;
 };
+
+/** The theme, counting the alert sounds it is asked to play. */
+struct CountingTheme : ClassicTheme
+{
+    void playAlertSound() override { ++alerts; }
+    int alerts = 0;
+};
+
+/** Waits up to 30 s for a condition, running the message loop and painting what is due. */
+template <typename Condition>
+bool waitFor (juce::ComponentPeer& peer, Condition condition)
+{
+    const auto deadline = juce::Time::getMillisecondCounter() + 30000;
+
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounter() > deadline)
+            return false;
+
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+        peer.performAnyPendingRepaintsNow();
+    }
+
+    return true;
+}
 
 class CurveEditorWindow : public ::testing::Test
 {
@@ -73,22 +120,30 @@ protected:
     }
 
     /** Brings the window to the front with the editor focused (another program on the display
-        may have taken the focus). Until the message loop runs again, the editor keeps it.
+        may have taken the focus), and waits until the application has heard of it: an open menu
+        closes itself while the application believes it is in the background. Until the message
+        loop runs again, the editor keeps the focus.
     */
     void ensureFocus()
     {
-        for (int i = 0; i < 100 && ! (peer->isFocused() && editor.hasKeyboardFocus (false)); ++i)
-        {
-            if (i % 10 == 0)
-            {
-                window.toFront (true);
-                editor.grabKeyboardFocus();
-            }
+        auto lastAsked = juce::Time::getMillisecondCounter() - 1000;
 
-            settle (20);
-        }
+        ASSERT_TRUE (waitFor (*peer, [&]
+                              {
+                                  if (juce::Process::isForegroundProcess() && peer->isFocused() && editor.hasKeyboardFocus (false))
+                                      return true;
 
-        ASSERT_TRUE (editor.hasKeyboardFocus (false));
+                                  // The window manager takes its time: ask again now and then.
+                                  if (juce::Time::getMillisecondCounter() - lastAsked > 200)
+                                  {
+                                      lastAsked = juce::Time::getMillisecondCounter();
+                                      window.toFront (true);
+                                      editor.grabKeyboardFocus();
+                                  }
+
+                                  return false;
+                              }))
+            << "the window never got the keyboard focus";
     }
 
     void SetUp() override
@@ -99,28 +154,42 @@ protected:
         // Keyboard focus belongs to the display: window tests of other processes on it take turns.
         ASSERT_TRUE (displayLock.enter (300000));
 
+        // The display's own pointer stays away from the window, so that the window system sends
+        // it no crossing or motion events of its own between the test's events.
+        juce::Desktop::getInstance().getMainMouseSource().setScreenPosition ({ 1590.0f, 1390.0f });
+
         window.addToDesktop (0);
         window.setTopLeftPosition (60, 60);
         window.setVisible (true);
         window.toFront (true);
         peer = window.getPeer();
         ASSERT_NE (peer, nullptr);
-        settle (100);
+        showChanges();
     }
 
-    /** Runs the message loop for a moment and paints what is due, as the window system would. */
-    void settle (int milliseconds = 10)
+    /** Waits until the window has painted everything asked of it so far, as a user sees the
+        screen before acting on it: the editor hit-tests the curve it last drew. The window
+        system may hold back a paint until it has taken the one before.
+    */
+    void showChanges()
     {
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
-        peer->performAnyPendingRepaintsNow();
+        const auto before = window.paints;
+        window.repaint();
+        ASSERT_TRUE (waitFor (*peer, [&] { return window.paints > before; })) << "the window never painted";
     }
+
+    /** The events' own clock: a gesture's events follow each other by 10 ms, and gestures lie
+        a second apart, so that no two of them make a double click, whatever the machine's speed.
+    */
+    void startGesture() { eventTime += 1000; }
 
     void send (juce::Point<int> position, Mods mods)
     {
+        eventTime += 10;
         juce::ModifierKeys::currentModifiers = mods;
         peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position.toFloat(), mods,
                                 juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                                juce::Time::currentTimeMillis());
+                                eventTime);
         peer->performAnyPendingRepaintsNow();
     }
 
@@ -129,9 +198,26 @@ protected:
     void dragTo (juce::Point<int> position, Mods keys = {}) { send (position, keys.withFlags (Mods::leftButtonModifier)); }
     void release (juce::Point<int> position, Mods keys = {}) { send (position, keys); }
 
-    void click (juce::Point<int> position, Mods keys = {})
+    /** Starts a gesture on what the window shows now. */
+    void moveToStart (juce::Point<int> position, Mods keys = {})
     {
+        showChanges();
+        startGesture();
         move (position, keys);
+    }
+
+    void click (juce::Point<int> position, Mods keys = {}, int button = Mods::leftButtonModifier)
+    {
+        moveToStart (position, keys);
+        press (position, keys, button);
+        release (position, keys);
+    }
+
+    /** A second click 100 ms after the first one at the same place. */
+    void doubleClick (juce::Point<int> position, Mods keys = {})
+    {
+        click (position, keys);
+        eventTime += 80;
         press (position, keys);
         release (position, keys);
     }
@@ -139,7 +225,7 @@ protected:
     /** Presses, drags through the points (the first past the drag threshold) and releases. */
     void drag (juce::Point<int> from, std::initializer_list<juce::Point<int>> through, Mods keys = {})
     {
-        move (from, keys);
+        moveToStart (from, keys);
         press (from, keys);
 
         auto last = from;
@@ -160,7 +246,17 @@ protected:
     void setLane (const ControllerLane& lane)
     {
         editor.setLane (lane);
-        settle();
+        showChanges();
+    }
+
+    /** The visible components in the window other than the editor: popup menus. */
+    juce::Component* openMenu() const
+    {
+        for (auto* child : window.getChildren())
+            if (child != &editor && child->isVisible())
+                return child;
+
+        return nullptr;
     }
 
     std::vector<std::pair<int, int>> points() const
@@ -184,53 +280,54 @@ protected:
         ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (window.createComponentSnapshot (window.getLocalBounds()), stream));
     }
 
-    /** Opens the popup menu with a right click and chooses its only item. No message loop runs
-        between the two: an open menu closes itself once another window has the focus.
+    /** Opens the popup menu with a right click and chooses its only item, whose action tells
+        the listeners. No message loop runs between the two.
     */
     void chooseFromMenu (juce::Point<int> where, const juce::String& pictureName = {})
     {
+        moveToStart (where);
         ensureFocus();
-        move (where);
         press (where, {}, Mods::rightButtonModifier);
         release (where);
+        const auto opened = juce::Time::getMillisecondCounter();
 
-        juce::Component* menu = nullptr;
-
-        for (auto* child : window.getChildren())
-            if (child != &editor && child->isVisible())
-                menu = child;
-
-        ASSERT_NE (menu, nullptr) << "no menu";
+        auto* menu = openMenu();
+        ASSERT_NE (menu, nullptr) << "no menu opened";
         const auto item = menu->getBounds().getCentre();
 
-        juce::Thread::sleep (300); // a menu takes no choice in its first quarter of a second
+        // A menu takes no choice in its first quarter of a second, by JUCE's own clock. The
+        // message loop stays still meanwhile: an open menu closes itself when it learns that
+        // its window lost the focus, which the window manager may take for a moment.
+        while (juce::Time::getMillisecondCounter() <= opened + 250)
+            juce::Thread::sleep (5);
+
+        startGesture();
         move (item);
 
         if (pictureName.isNotEmpty())
             savePicture (pictureName);
 
+        const auto changes = counter.changes;
         press (item);
         release (item);
 
-        // The choice arrives asynchronously, after the menu has closed; a loaded machine
-        // can take a while.
-        juce::Component::SafePointer<juce::Component> open (menu);
-        for (int i = 0; i < 300 && open != nullptr && open->isVisible(); ++i)
-            settle (10);
-        settle (100);
+        // The choice arrives asynchronously, after the menu has closed.
+        ASSERT_TRUE (waitFor (*peer, [&] { return openMenu() == nullptr && counter.changes > changes; }))
+            << "the menu's choice never arrived";
     }
 
     juce::InterProcessLock displayLock { zorv::test::getDisplayLockName() };
-    ClassicTheme theme;
+    CountingTheme theme;
     Holder window;
     CurveEditor editor;
     ChangeCounter counter;
     juce::ComponentPeer* peer = nullptr;
+    juce::int64 eventTime = juce::Time::currentTimeMillis();
 };
 
 TEST_F (CurveEditorWindow, TheFirstClickOnAnEmptyLaneAddsAPointAndDragsIt)
 {
-    move ({ 300, 127 });
+    moveToStart ({ 300, 127 });
     EXPECT_EQ (editor.getTooltip(), "Curve editor: Click to create points. Hold CMD/ALT and drag on lines up/down or left/right to adjust curve shape.");
     EXPECT_TRUE (editor.getMouseCursor() == juce::MouseCursor (juce::MouseCursor::CopyingCursor));
 
@@ -291,7 +388,7 @@ TEST_F (CurveEditorWindow, SelectedPointsMoveTogether)
 TEST_F (CurveEditorWindow, AClickOnTheCurveAddsAPointAndStraightensTheNextSegment)
 {
     setLane (laneOf ({ at (960, 40), at (2880, 40, 0.3f, CurvePoint::cubic), at (3840, 100) }));
-    move ({ 480, 174 });
+    moveToStart ({ 480, 174 });
     EXPECT_TRUE (editor.getMouseCursor() == juce::MouseCursor (juce::MouseCursor::CopyingCursor));
 
     press ({ 480, 174 });
@@ -312,7 +409,7 @@ TEST_F (CurveEditorWindow, CommandDragBendsASegmentAndADoubleClickStraightensIt)
     const juce::Point<int> rising (240, 154), falling (720, 154);
     const Mods command (Mods::commandModifier);
 
-    move (rising, command);
+    moveToStart (rising, command);
     EXPECT_TRUE (editor.getMouseCursor() == juce::MouseCursor (juce::MouseCursor::UpDownLeftRightResizeCursor));
 
     // 3 px down and 1 px right: a quadratic segment; further down bends it by 1 per 300 px.
@@ -328,14 +425,12 @@ TEST_F (CurveEditorWindow, CommandDragBendsASegmentAndADoubleClickStraightensIt)
     EXPECT_EQ (lane.points[2].shape, CurvePoint::cubic);
     EXPECT_FLOAT_EQ (lane.points[2].curve, 0.0f);
 
-    settle();
+    showChanges();
     savePicture ("curve-editor-bent.png");
 
     // A double click on the bent segment makes it straight again.
     const juce::Point<int> bent (266, 165); // half way along the bent segment
-    click (bent, command);
-    press (bent, command);
-    release (bent, command);
+    doubleClick (bent, command);
     lane = editor.getLane();
     EXPECT_EQ (lane.points[1].shape, CurvePoint::line);
     EXPECT_FLOAT_EQ (lane.points[1].curve, 0.5f);
@@ -361,11 +456,11 @@ TEST_F (CurveEditorWindow, RubberBandsSelectTheSamePointsWhicheverWayTheyAreDraw
 {
     setLane (laneOf ({ at (480, 10), at (960, 20), at (1440, 30), at (1920, 20), at (2400, 10) }));
 
-    move ({ 200, 20 });
+    moveToStart ({ 200, 20 });
     press ({ 200, 20 });
     dragTo ({ 400, 200 });
     dragTo ({ 520, 250 });
-    settle();
+    showChanges();
     savePicture ("curve-editor-marquee.png");
     release ({ 520, 250 });
     EXPECT_EQ (editor.getSelectedNodes(), juce::Array<int> ({ 1, 2, 3 }));
@@ -421,10 +516,20 @@ TEST_F (CurveEditorWindow, PopupMenusDeleteAPointOrAll)
 
     // On the curve or an empty lane a right click only beeps.
     setLane (laneOf ({ at (0, 64), at (3840, 64) }));
-    move ({ 480, 126 });
+    moveToStart ({ 480, 126 });
     press ({ 480, 126 }, {}, Mods::rightButtonModifier);
     release ({ 480, 126 });
-    EXPECT_EQ (points().size(), 2u);
+    EXPECT_EQ (theme.alerts, 1);
+    EXPECT_EQ (openMenu(), nullptr);
+    showChanges();
+    EXPECT_EQ (openMenu(), nullptr);
+    EXPECT_EQ (points(), (std::vector<std::pair<int, int>> { { 0, 64 }, { 3840, 64 } }));
+
+    setLane (laneOf ({}));
+    click ({ 480, 126 }, {}, Mods::rightButtonModifier);
+    EXPECT_EQ (theme.alerts, 2);
+    EXPECT_EQ (openMenu(), nullptr);
+    EXPECT_TRUE (points().empty());
 }
 
 TEST_F (CurveEditorWindow, PitchBendPointsSnapToTheMiddle)
@@ -443,14 +548,14 @@ TEST_F (CurveEditorWindow, PitchBendPointsSnapToTheMiddle)
     EXPECT_EQ (editor.getLane().points[1].value, editor.yToValue (y900));
     EXPECT_GT (editor.getLane().points[1].value, 819);
 
-    settle();
+    showChanges();
     savePicture ("curve-editor-pitch-bend.png");
 }
 
 TEST_F (CurveEditorWindow, PencilDrawsStepsAndShapes)
 {
     editor.setEditMode (CurveEditor::steps);
-    move ({ 130, 127 });
+    moveToStart ({ 130, 127 });
     EXPECT_EQ (editor.getTooltip(), "Curve editor: Click and drag to draw steps");
     EXPECT_FALSE (editor.getMouseCursor() == juce::MouseCursor (juce::MouseCursor::NormalCursor));
 
@@ -463,12 +568,12 @@ TEST_F (CurveEditorWindow, PencilDrawsStepsAndShapes)
                                                              { 960, 26 }, { 1200, 26 } }));
 
     editor.setEditMode (CurveEditor::shapes);
-    move ({ 500, 100 });
+    moveToStart ({ 500, 100 });
     EXPECT_EQ (editor.getTooltip(), "Curve editor: Click and drag to draw shapes");
     click ({ 500, 100 }); // snapped to 2000 -> 1920
     EXPECT_EQ (points().back(), (std::pair<int, int> { 1920, 76 }));
 
-    settle();
+    showChanges();
     savePicture ("curve-editor-pencil.png");
 
     // A right click in a pencil mode offers "Delete all".
@@ -483,12 +588,10 @@ TEST_F (CurveEditorWindow, HoverStaysWithinTheDrawnSegments)
 {
     // A point of an unknown shape adds no segment, so there are fewer segments than points.
     setLane (laneOf ({ at (0, 10), at (1000, 50, 0.5f, 7), at (2000, 90) }));
-    move ({ 900, editor.valueToY (90) });  // the extension after the last point: no segment to test
+    moveToStart ({ 900, editor.valueToY (90) });  // the extension after the last point: no segment to test
     EXPECT_TRUE (editor.getMouseCursor() == juce::MouseCursor (juce::MouseCursor::CrosshairCursor));
-    move ({ 100, editor.valueToY (90) });
-    press ({ 100, editor.valueToY (90) });
-    release ({ 100, editor.valueToY (90) });
-    EXPECT_GE (editor.getLane().points.size(), 3);
+    click ({ 100, editor.valueToY (90) });
+    EXPECT_EQ (points(), (std::vector<std::pair<int, int>> { { 0, 10 }, { 1000, 50 }, { 2000, 90 } }));
 }
 
 //==============================================================================

@@ -176,15 +176,39 @@ TEST_F (LevelMeterPaint, PollsItsSourceOnceAttached)
     source.setLevels ({ 0.0, 0.0, 0.0 });
     meter.setInverted (false);
     source.pushBuffer (sineBuffer (2, 4800, sampleRate, 1000.0, 1.0f));
-    runMessageLoop (120);
 
-    auto image = paint (meter);
-    EXPECT_TRUE (pixelIs (image, 10, 1, dimmedMeter(), 1));
+    // The meter's timer polls the source: the full-scale peak shows once it has.
+    juce::Image image;
+    const auto deadline = juce::Time::getMillisecondCounter() + 30000;
+
+    while (! pixelIs (image = paint (meter), 10, 1, dimmedMeter(), 1))
+    {
+        ASSERT_LT (juce::Time::getMillisecondCounter(), deadline) << "the meter never showed its source's peak";
+        runMessageLoop (5);
+    }
+
     saveArtefact (image, "level-meter", 3);
 
+    // Detached, it polls no more. A witness timer with the meter's period, started after the
+    // meter's, fires after it: three of its calls would have seen at least two of the meter's.
     meter.clearSource();
     source.pushBuffer (silentBuffer (2, 48000));
-    runMessageLoop (80);
+
+    struct Witness : juce::Timer
+    {
+        void timerCallback() override { ++calls; }
+        int calls = 0;
+    } witness;
+
+    witness.startTimer (33);
+    const auto witnessDeadline = juce::Time::getMillisecondCounter() + 30000;
+
+    while (witness.calls < 3)
+    {
+        ASSERT_LT (juce::Time::getMillisecondCounter(), witnessDeadline) << "the witness timer never ran";
+        runMessageLoop (5);
+    }
+
     image = paint (meter);
     EXPECT_TRUE (pixelIs (image, 10, 1, dimmedMeter(), 1));   // detached: no more polling
 }

@@ -51,18 +51,21 @@ private:
     std::thread thread;
 };
 
-/** Paints (and so reads) a display repeatedly while its timers run, until enough audio went by. */
+/** Paints (and so reads) a display repeatedly while its timers run, until enough audio went by:
+    200 blocks pushed during this call, however slowly a loaded machine runs the thread.
+*/
 void readWhileFed (juce::Component& display, const AudioThread& audio)
 {
-    // 200 blocks pushed during this call, however slowly a loaded machine runs the thread.
     const auto pushedBefore = audio.blocksPushed();
+    const auto deadline = juce::Time::getMillisecondCounter() + 120000;
+
     for (int i = 0; i < 20 || audio.blocksPushed() < pushedBefore + 200; ++i)
     {
         runMessageLoop (5);
         paintComponent (display);
 
-        if (i > 2000)
-            break;
+        ASSERT_LT (juce::Time::getMillisecondCounter(), deadline)
+            << "the audio thread pushed " << audio.blocksPushed() - pushedBefore << " of 200 blocks in two minutes";
     }
 }
 } // namespace
@@ -154,6 +157,7 @@ TEST_F (MeterThreads, WaveformGraphReadsWhileFed)
     source.prepare (48000.0, 1.0f);
     tovi::WaveformGraph graph (&source);
     graph.setSize (230, 60);
+    int firstWidth = 0;
 
     {
         AudioThread audio ([&source] (juce::AudioBuffer<float>& b)
@@ -163,11 +167,19 @@ TEST_F (MeterThreads, WaveformGraphReadsWhileFed)
         });
 
         readWhileFed (graph, audio);
+        firstWidth = source.getSnapshot (0).values.size();
         graph.setSize (330, 60);   // resizing while fed sets new widths under the lock
         readWhileFed (graph, audio);
     }
 
-    EXPECT_GT (source.getSnapshot (0).writeIndex, 0);
+    // Both traces were written at the new width (the write position may have come round to 0).
+    for (int trace = 0; trace < 2; ++trace)
+    {
+        const auto snapshot = source.getSnapshot (trace);
+        EXPECT_EQ (snapshot.values.size(), firstWidth + 100);
+        EXPECT_TRUE (std::any_of (snapshot.values.begin(), snapshot.values.end(), [] (float v) { return std::isfinite (v); }))
+            << "trace " << trace << " has no column written";
+    }
 }
 
 TEST_F (MeterThreads, SaturatorGraphReadsWhileTheLevelMoves)
