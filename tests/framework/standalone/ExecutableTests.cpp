@@ -126,12 +126,19 @@ public:
     int status = -1;
 };
 
-/** The screen as a picture under the build folder's artefacts. */
+/** The screen as a picture under the build folder's artefacts, once two grabs in a row
+    agree (a closed menu leaves its picture until the window below repaints). */
 void saveScreen (const juce::String& name)
 {
     int width = 0, height = 0;
-    std::vector<unsigned int> pixels;
+    std::vector<unsigned int> pixels, previous;
     ASSERT_TRUE (xGrabScreen (width, height, pixels));
+    waitFor ([&]
+    {
+        std::swap (previous, pixels);
+        juce::Thread::sleep (300); // a picture, not a check: what the windows show a moment apart
+        return xGrabScreen (width, height, pixels) && pixels == previous;
+    }, 10000);
 
     juce::Image image (juce::Image::ARGB, width, height, false);
     const juce::Image::BitmapData bitmap (image, juce::Image::BitmapData::writeOnly);
