@@ -119,6 +119,10 @@ StandalonePluginHolder::StandalonePluginHolder (juce::PropertySet* settingsToUse
 
 StandalonePluginHolder::~StandalonePluginHolder()
 {
+    // An application told to quit at once (Ctrl+C) leaves the settings dialog open, and
+    // the dialog uses the device manager.
+    delete audioSettingsDialog.getComponent();
+
     stopTimer();
     deleteProcessor();
     closeAudioDevices();
@@ -642,7 +646,7 @@ void StandalonePluginHolder::showAudioSettings()
     options.escapeKeyTriggersCloseButton = true;
     options.useNativeTitleBar = true;
     options.resizable = false;
-    options.launchAsync();
+    audioSettingsDialog = options.launchAsync();
 }
 
 //==============================================================================

@@ -140,6 +140,7 @@ private:
 
     StandalonePlayhead playhead;
     CallbackMaxSizeEnforcer maxSizeEnforcer { *this };
+    juce::Component::SafePointer<juce::DialogWindow> audioSettingsDialog;
 
     juce::AudioBuffer<float> testAudio, playbackAudio;
     juce::AudioBuffer<float> feedBuffer; // the processor's input block, sized at device start

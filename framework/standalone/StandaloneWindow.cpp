@@ -11,6 +11,18 @@ std::function<void()>& standaloneQuitAction()
     return action;
 }
 
+void quitOnceModalComponentsAreClosed (std::function<void()> askAgain)
+{
+    if (juce::ModalComponentManager::getInstance()->cancelAllModalComponents())
+    {
+        juce::Timer::callAfterDelay (100, std::move (askAgain));
+        return;
+    }
+
+    if (auto& quit = standaloneQuitAction())
+        quit();
+}
+
 //==============================================================================
 namespace
 {
@@ -389,8 +401,12 @@ void StandaloneWindow::closeButtonPressed()
 {
     holder->storePluginState();
 
-    if (auto& quit = standaloneQuitAction())
-        quit();
+    // A dialog left open would outlive the holder whose device manager it uses.
+    quitOnceModalComponentsAreClosed ([safe = juce::Component::SafePointer<StandaloneWindow> (this)]
+    {
+        if (safe != nullptr)
+            safe->closeButtonPressed();
+    });
 }
 
 void StandaloneWindow::resetToDefaults()

@@ -15,6 +15,10 @@ class StandaloneWindow;
 /** What ends the standalone application: JUCE's quit by default; tests replace it. */
 std::function<void()>& standaloneQuitAction();
 
+/** Dismisses every modal component; when there was none, runs the quit action, otherwise
+    calls askAgain 100 ms later, once the dismissed components are gone. */
+void quitOnceModalComponentsAreClosed (std::function<void()> askAgain);
+
 //==============================================================================
 /** The window's content: a one-row toolbar (options menu, playhead read-out, transport,
     window placement, test audio) above the plug-in's editor, which sits at a 30 px margin. */

@@ -57,19 +57,11 @@ void TarsikStandaloneApp::systemRequestedQuit()
         if (auto* holder = mainWindow->getHolder())
             holder->storePluginState();
 
-    if (juce::ModalComponentManager::getInstance()->cancelAllModalComponents())
+    quitOnceModalComponentsAreClosed ([]
     {
-        // The dismissed components go first; ask again once they are gone.
-        juce::Timer::callAfterDelay (100, []
-        {
-            if (auto* app = juce::JUCEApplicationBase::getInstance())
-                app->systemRequestedQuit();
-        });
-        return;
-    }
-
-    if (auto& quit = standaloneQuitAction())
-        quit();
+        if (auto* app = juce::JUCEApplicationBase::getInstance())
+            app->systemRequestedQuit();
+    });
 }
 
 juce::JUCEApplicationBase* createStandaloneApplication()

@@ -363,24 +363,72 @@ TEST_F (Shell, BrowserToggleFollowsTheBrowserAndSurvivesASave)
 }
 
 //==============================================================================
+/** Counts a component's enabled-state changes by the thread they happen on. */
+struct EnablementThreads : juce::ComponentListener
+{
+    explicit EnablementThreads (juce::Component& c) : component (c) { component.addComponentListener (this); }
+    ~EnablementThreads() override { component.removeComponentListener (this); }
+
+    void componentEnablementChanged (juce::Component&) override
+    {
+        ++(juce::MessageManager::existsAndIsCurrentThread() ? onMessageThread : elsewhere);
+    }
+
+    juce::Component& component;
+    std::atomic<int> onMessageThread { 0 }, elsewhere { 0 };
+};
+
 TEST_F (Shell, HostThreadLoadsReachTheTopBarOnTheMessageThread)
 {
     auto editor = openEditor();
     auto& bar = editor->getTopBar();
+    EnablementThreads previous (bar.previousButton);
 
     std::thread host ([this] { processor->getPresetManager().loadPreset (2); });
     host.join();
 
     EXPECT_EQ (bar.presetSelector.getSelectedId(), 1); // not touched from the host thread
-    pump (50);
-    EXPECT_EQ (bar.presetSelector.getSelectedId(), 3);
+    EXPECT_TRUE (pumpUntil ([&] { return bar.presetSelector.getSelectedId() == 3; }, 5000))
+        << "the load never reached the top bar";
     EXPECT_TRUE (bar.previousButton.isEnabled());
+    EXPECT_EQ (previous.onMessageThread.load(), 1);
+    EXPECT_EQ (previous.elsewhere.load(), 0);
+}
 
-    // The shell's own listener calls from a host thread are posted too.
-    std::thread direct ([&] { editor->presetLoaded ({}); });
-    direct.join();
-    pump (20);
-    EXPECT_EQ (bar.presetSelector.getSelectedId(), 3);
+TEST_F (Shell, ListenerCallsFromAHostThreadUpdateTheTopBarOnTheMessageThread)
+{
+    auto editor = openEditor();
+    auto& bar = editor->getTopBar();
+    auto& presets = processor->getPresetManager();
+    ASSERT_EQ (bar.presetSelector.getSelectedId(), 1);
+
+    struct Row { const char* call; int index; bool previousEnabled; };
+    const Row rows[] = { { "presetLoaded", 2, true }, { "presetSaved", 0, false }, { "presetLoaded", 1, true } };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (juce::String (row.call) + " of preset " + juce::String (row.index));
+        const auto before = bar.presetSelector.getSelectedId();
+        ASSERT_NE (before, row.index + 1);
+
+        // The manager moves on without telling anyone; the host thread then tells the shell.
+        presets.setCurrentPresetByPath (presets.getPresetByIndex (row.index).path);
+        ASSERT_EQ (presets.getCurrentPresetIndex(), row.index);
+        EnablementThreads previous (bar.previousButton);
+        const auto preset = presets.getCurrentPreset();
+        const auto saved = juce::String (row.call) == "presetSaved";
+
+        std::thread host ([&] { saved ? editor->presetSaved (preset) : editor->presetLoaded (preset); });
+        host.join();
+
+        EXPECT_EQ (bar.presetSelector.getSelectedId(), before); // not touched from the host thread
+        EXPECT_EQ (previous.elsewhere.load(), 0);
+        EXPECT_TRUE (pumpUntil ([&] { return bar.presetSelector.getSelectedId() == row.index + 1; }, 5000))
+            << "the call never reached the top bar";
+        EXPECT_EQ (bar.previousButton.isEnabled(), row.previousEnabled);
+        EXPECT_EQ (previous.onMessageThread.load(), 1);
+        EXPECT_EQ (previous.elsewhere.load(), 0);
+    }
 }
 
 TEST_F (Shell, HostThreadLoadsWhileTheEditorCloses)

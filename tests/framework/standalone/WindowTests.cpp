@@ -378,6 +378,30 @@ TEST_F (AppTest, QuittingWithTheAudioSettingsOpenClosesThemAndQuitsOnce)
     EXPECT_TRUE (app->getProperties().getUserSettings()->containsKey ("filterState"));
 }
 
+TEST_F (AppTest, TheCloseButtonClosesTheAudioSettingsBeforeQuitting)
+{
+    start();
+    pickFromMenu (content().optionsButton, 0, true);
+    juce::Component::SafePointer<juce::Component> dialog (waitForModal());
+    ASSERT_NE (dynamic_cast<juce::DialogWindow*> (dialog.getComponent()), nullptr);
+
+    // The dialog uses the holder's device manager, which goes with the window at the quit.
+    auto dialogAtQuit = true;
+    tarsik::standaloneQuitAction() = [&] { ++quits; dialogAtQuit = dialog != nullptr; };
+
+    // What the window manager's close button sends.
+    const auto handle = (unsigned long) (juce::pointer_sized_uint) window()->getPeer()->getNativeHandle();
+    ASSERT_TRUE (xRequestClose (handle));
+    const auto deadline = juce::Time::getMillisecondCounter() + 10000;
+    while (quits == 0 && juce::Time::getMillisecondCounter() < deadline)
+        pump (20);
+
+    ASSERT_EQ (quits, 1) << "the application never quit";
+    EXPECT_FALSE (dialogAtQuit);
+    EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
+    EXPECT_TRUE (app->getProperties().getUserSettings()->containsKey ("filterState"));
+}
+
 TEST_F (AppTest, QuittingWithTheStateFileChooserOpen)
 {
     start();
