@@ -263,11 +263,14 @@ void ZorvGraph::paint (juce::Graphics& g)
 
     // Redrawn about 60 times a second, the unchanging part comes from a picture of itself.
     const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
-    const auto pixelWidth = juce::roundToInt ((float) getWidth() * scale);
-    const auto pixelHeight = juce::roundToInt ((float) getHeight() * scale);
+    const auto exactWidth = (float) getWidth() * scale, exactHeight = (float) getHeight() * scale;
+    const auto pixelWidth = juce::roundToInt (exactWidth);
+    const auto pixelHeight = juce::roundToInt (exactHeight);
 
     if (! (std::isfinite (scale) && scale > 0.0f) || pixelWidth <= 0 || pixelHeight <= 0
-        || pixelWidth > 8192 || pixelHeight > 8192)
+        || pixelWidth > 8192 || pixelHeight > 8192
+        || (float) pixelWidth != exactWidth || (float) pixelHeight != exactHeight
+        || ! isOnWholeDevicePixels (g, scale))
     {
         paintStaticLayer (g);
         if (! peakY.empty())
@@ -296,6 +299,24 @@ void ZorvGraph::paint (juce::Graphics& g)
     }
 
     g.drawImageTransformed (staticLayer, layerTransform().inverted());
+}
+
+bool ZorvGraph::isOnWholeDevicePixels (juce::Graphics& g, float scale)
+{
+    // The clip is made of whole device pixels. A paint that reaches every edge of the graph
+    // shows where they lie: on whole pixels the clip is the graph exactly, while an edge
+    // inside a pixel takes that pixel, which reaches past the graph. A paint of a part in
+    // between goes by what the last one that reached the edges found at the same scale.
+    const auto clip = g.getClipBounds();
+    const auto bounds = getLocalBounds();
+
+    if (clip == bounds || ! bounds.contains (clip))
+    {
+        alignmentScale = scale;
+        alignedAtScale = clip == bounds;
+    }
+
+    return alignmentScale == scale && alignedAtScale;
 }
 
 juce::AffineTransform ZorvGraph::layerTransform() const
