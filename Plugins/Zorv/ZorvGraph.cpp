@@ -537,7 +537,8 @@ juce::Path ZorvGraph::simplifiedLine (const std::vector<float>& ys, juce::Range<
 void ZorvGraph::paintOverChildren (juce::Graphics& g)
 {
     const auto noCurve = (previewing && modulatorEqOff) || ! isEnabled();
-    const auto drawn = ! noCurve && filterSource != nullptr;
+    // Without a plotting area the curves hold no columns (the timer skips such frames too).
+    const auto drawn = ! noCurve && filterSource != nullptr && canDraw();
     const auto w = juce::jmax (0, graphArea.getWidth());
 
     if (drawn)

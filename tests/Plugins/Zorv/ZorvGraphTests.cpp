@@ -531,4 +531,31 @@ INSTANTIATE_TEST_SUITE_P (ZorvGraph, PaintedCurve, ::testing::Values (
     PaintedCurveCase { "enable_off", { { "type", 3.0f }, { "frequency", 1000.0f }, { "gain", 12.0f }, { "enable", 0.0f } },
                        Shown::noCurve, {} }),
     [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+
+TEST_F (ControlsFixture, ZorvGraphWithAnAreaOfNoHeightPaintsItsBackgroundAndNoCurve)
+{
+    auto dynamicEq = makeProcessor (48000.0);
+    setParameter (*dynamicEq, ParameterIds::gain, 12.0f);
+
+    // 40 px leave no height between the margins (10 above, 30 below), but 540 columns.
+    ZorvGraph graph (&dynamicEq->getAnalyser());
+    graph.filterSource = dynamicEq.get();
+    graph.setBounds (0, 0, 600, 40);
+    graph.sendLookAndFeelChange();
+    ASSERT_EQ (graph.graphArea.getWidth(), 540);
+    ASSERT_EQ (graph.graphArea.getHeight(), 0);
+
+    for (auto height : { 40, 192, 40 }) // also after curves were drawn at a height
+    {
+        SCOPED_TRACE (height);
+        graph.setSize (600, height);
+        const auto image = paintComponent (graph);
+        auto otherPixels = 0;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                otherPixels += image.getPixelAt (x, y) == graph.backgroundColour ? 0 : 1;
+        EXPECT_EQ (otherPixels == 0, height == 40);
+        EXPECT_EQ (areaContains (image, image.getBounds(), graph.liveCurveColour, 0), height != 40);
+    }
+}
 } // namespace
