@@ -303,20 +303,26 @@ void ZorvGraph::paint (juce::Graphics& g)
 
 bool ZorvGraph::isOnWholeDevicePixels (juce::Graphics& g, float scale)
 {
-    // The clip is made of whole device pixels. A paint that reaches every edge of the graph
-    // shows where they lie: on whole pixels the clip is the graph exactly, while an edge
-    // inside a pixel takes that pixel, which reaches past the graph. A paint of a part in
-    // between goes by what the last one that reached the edges found at the same scale.
+    // The clip is made of whole device pixels, and a parent clips its children to their
+    // bounds. A paint that reaches every edge of the graph shows where they lie: on whole
+    // pixels the clip is the graph exactly, while an edge inside a pixel takes in that
+    // pixel, which reaches less than a device pixel (1 / scale) past the graph.
     const auto clip = g.getClipBounds();
     const auto bounds = getLocalBounds();
+    const auto partPixel = (int) std::ceil (1.0f / scale);
 
-    if (clip == bounds || ! bounds.contains (clip))
+    if (clip == bounds || (bounds.expanded (partPixel).contains (clip) && ! bounds.contains (clip)))
     {
         alignmentScale = scale;
         alignedAtScale = clip == bounds;
     }
 
-    return alignmentScale == scale && alignedAtScale;
+    // A paint of a part goes by what the last one of the whole found at this scale; without
+    // one, whole positions stay whole at a whole scale.
+    if (alignmentScale == scale)
+        return alignedAtScale;
+
+    return scale == std::floor (scale);
 }
 
 juce::AffineTransform ZorvGraph::layerTransform() const

@@ -129,8 +129,8 @@ private:
     std::vector<float> layerPeakY;
     bool enabledAtLastFrame = true;
     StaticLayerKey staticLayerKey;
-    // Whether the graph's edges lay on whole device pixels in the last paint that reached
-    // them, and at which scale.
+    // Whether the graph's edges lay on whole device pixels in the last paint of the whole
+    // graph, and at which scale.
     float alignmentScale = 0.0f;
     bool alignedAtScale = false;
 
