@@ -353,13 +353,20 @@ struct DirectlyPaintedGraph : ZorvGraph
     }
 };
 
-/** The editor as its window shows it: through its own scale transform, inside a parent. */
-juce::Image paintThroughTransform (juce::Component& editor)
+/** The editor as its window shows it: through its own scale transform, inside a parent;
+    all of it, or only what a repaint of an area (in the editor's coordinates) paints. */
+juce::Image paintThroughTransform (juce::Component& editor, std::optional<juce::Rectangle<int>> area = {})
 {
     juce::Component parent;
     parent.setSize (editor.getBoundsInParent().getRight(), editor.getBoundsInParent().getBottom());
     parent.addAndMakeVisible (editor);
-    auto image = paintComponent (parent);
+    juce::Image image (juce::Image::ARGB, parent.getWidth(), parent.getHeight(), true);
+    {
+        juce::Graphics g (image);
+        if (area.has_value())
+            g.reduceClipRegion (area->transformedBy (editor.getTransform()));
+        parent.paintEntireComponent (g, true);
+    }
     parent.removeChildComponent (&editor);
     return image;
 }
@@ -399,6 +406,10 @@ TEST_P (GraphInEditorAtScale, PaintsWhatADirectPaintShows)
     ASSERT_EQ (shown.getWidth(), juce::roundToInt (600.0f * scale));
     ASSERT_FALSE (graph.analyserDisplay.getPeakLineY().empty());
 
+    // Then a frame as the graph's timer asks for one: its plotting area alone.
+    const auto plottingArea = graph.graphArea + graph.getPosition();
+    const auto shownArea = paintThroughTransform (*editor, plottingArea);
+
     // The same place in the same editor, painted by a graph that draws everything directly.
     DirectlyPaintedGraph direct (&processor->getAnalyser());
     direct.filterSource = processor.get();
@@ -408,6 +419,7 @@ TEST_P (GraphInEditorAtScale, PaintsWhatADirectPaintShows)
     direct.analyserDisplay.peakHold = graph.analyserDisplay.peakHold;
     graph.setVisible (false);
     const auto expected = paintThroughTransform (*editor);
+    const auto expectedArea = paintThroughTransform (*editor, plottingArea);
     graph.setVisible (true);
     editor->removeChildComponent (&direct);
 
@@ -416,6 +428,7 @@ TEST_P (GraphInEditorAtScale, PaintsWhatADirectPaintShows)
     // A picture copied through part of a pixel spreads each 1-px line over three rows: a
     // difference of half the line's contrast.
     EXPECT_LE (largestDifference (shown, expected), 1);
+    EXPECT_LE (largestDifference (shownArea, expectedArea), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P (Editor, GraphInEditorAtScale, ::testing::Values (
