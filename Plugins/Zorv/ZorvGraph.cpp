@@ -263,11 +263,14 @@ void ZorvGraph::paint (juce::Graphics& g)
 
     // Redrawn about 60 times a second, the unchanging part comes from a picture of itself.
     const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
-    const auto pixelWidth = juce::roundToInt ((float) getWidth() * scale);
-    const auto pixelHeight = juce::roundToInt ((float) getHeight() * scale);
+    const auto exactWidth = (float) getWidth() * scale, exactHeight = (float) getHeight() * scale;
+    const auto pixelWidth = juce::roundToInt (exactWidth);
+    const auto pixelHeight = juce::roundToInt (exactHeight);
 
     if (! (std::isfinite (scale) && scale > 0.0f) || pixelWidth <= 0 || pixelHeight <= 0
-        || pixelWidth > 8192 || pixelHeight > 8192)
+        || pixelWidth > 8192 || pixelHeight > 8192
+        || (float) pixelWidth != exactWidth || (float) pixelHeight != exactHeight
+        || ! isOnWholeDevicePixels (g, scale))
     {
         paintStaticLayer (g);
         if (! peakY.empty())
@@ -296,6 +299,30 @@ void ZorvGraph::paint (juce::Graphics& g)
     }
 
     g.drawImageTransformed (staticLayer, layerTransform().inverted());
+}
+
+bool ZorvGraph::isOnWholeDevicePixels (juce::Graphics& g, float scale)
+{
+    // The clip is made of whole device pixels, and a parent clips its children to their
+    // bounds. A paint that reaches every edge of the graph shows where they lie: on whole
+    // pixels the clip is the graph exactly, while an edge inside a pixel takes in that
+    // pixel, which reaches less than a device pixel (1 / scale) past the graph.
+    const auto clip = g.getClipBounds();
+    const auto bounds = getLocalBounds();
+    const auto partPixel = (int) std::ceil (1.0f / scale);
+
+    if (clip == bounds || (bounds.expanded (partPixel).contains (clip) && ! bounds.contains (clip)))
+    {
+        alignmentScale = scale;
+        alignedAtScale = clip == bounds;
+    }
+
+    // A paint of a part goes by what the last one of the whole found at this scale; without
+    // one, whole positions stay whole at a whole scale.
+    if (alignmentScale == scale)
+        return alignedAtScale;
+
+    return scale == std::floor (scale);
 }
 
 juce::AffineTransform ZorvGraph::layerTransform() const
@@ -516,7 +543,8 @@ juce::Path ZorvGraph::simplifiedLine (const std::vector<float>& ys, juce::Range<
 void ZorvGraph::paintOverChildren (juce::Graphics& g)
 {
     const auto noCurve = (previewing && modulatorEqOff) || ! isEnabled();
-    const auto drawn = ! noCurve && filterSource != nullptr;
+    // Without a plotting area the curves hold no columns (the timer skips such frames too).
+    const auto drawn = ! noCurve && filterSource != nullptr && canDraw();
     const auto w = juce::jmax (0, graphArea.getWidth());
 
     if (drawn)

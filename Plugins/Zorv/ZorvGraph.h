@@ -46,7 +46,9 @@ public:
 private:
     /** Background, grid, left labels and the spectrum's peak line: drawn into an image at the
         device's pixel scale and reused while size, scale, enablement, colours and axes stay
-        the same; where the peak line moves, the image is redrawn around it. */
+        the same; where the peak line moves, the image is redrawn around it. The image is used
+        only where its pixels fall on whole device pixels; elsewhere these parts are drawn
+        directly, as a copy resampled by part of a pixel would blur every line. */
     struct StaticLayerKey
     {
         int width = 0, height = 0;
@@ -67,6 +69,8 @@ private:
 
     StaticLayerKey makeStaticLayerKey (float scale) const;
     void paintStaticLayer (juce::Graphics&);
+    /** Whether the graph's edges lie on whole device pixels in this paint. */
+    bool isOnWholeDevicePixels (juce::Graphics&, float scale);
     /** From component to image pixels. */
     juce::AffineTransform layerTransform() const;
     /** Brings the peak line in the image up to date where it differs from the analyser's. */
@@ -125,6 +129,10 @@ private:
     std::vector<float> layerPeakY;
     bool enabledAtLastFrame = true;
     StaticLayerKey staticLayerKey;
+    // Whether the graph's edges lay on whole device pixels in the last paint of the whole
+    // graph, and at which scale.
+    float alignmentScale = 0.0f;
+    bool alignedAtScale = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZorvGraph)
 };

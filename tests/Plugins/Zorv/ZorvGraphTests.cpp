@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace
 {
 using namespace zorv::test;
@@ -324,4 +326,249 @@ TEST_P (PeakLineAtScale, KeptInTheBackgroundItIsWhatADrawingFromScratchShows)
 INSTANTIATE_TEST_SUITE_P (Scales, PeakLineAtScale,
                           ::testing::Values (std::tuple (1.0f, false), std::tuple (1.5f, false),
                                              std::tuple (2.0f, false), std::tuple (1.0f, true)));
+} // namespace
+
+namespace
+{
+using namespace zorv::test;
+
+/** The graph as it paints without a picture of its background: fill, grid, labels and the
+    spectrum's peak line drawn straight into the context at every paint. */
+struct DirectlyPaintedGraph : ZorvGraph
+{
+    using ZorvGraph::ZorvGraph;
+
+    void paint (juce::Graphics& g) override
+    {
+        const auto spectrumShown = isEnabled();
+        if (spectrumShown)
+            analyserDisplay.takeFrame();
+
+        g.fillAll (backgroundColour);
+        drawGridLines (g);
+        drawFrequencyLabels (g);
+        drawDecibelLabels (g, true);
+        if (spectrumShown)
+            analyserDisplay.drawPeakLine (g);
+    }
+};
+
+/** The editor as its window shows it: through its own scale transform, inside a parent;
+    all of it, or only what a repaint of an area (in the editor's coordinates) paints. */
+juce::Image paintThroughTransform (juce::Component& editor, std::optional<juce::Rectangle<int>> area = {})
+{
+    juce::Component parent;
+    parent.setSize (editor.getBoundsInParent().getRight(), editor.getBoundsInParent().getBottom());
+    parent.addAndMakeVisible (editor);
+    juce::Image image (juce::Image::ARGB, parent.getWidth(), parent.getHeight(), true);
+    {
+        juce::Graphics g (image);
+        if (area.has_value())
+            g.reduceClipRegion (area->transformedBy (editor.getTransform()));
+        parent.paintEntireComponent (g, true);
+    }
+    parent.removeChildComponent (&editor);
+    return image;
+}
+
+struct ScaleCase
+{
+    const char* name;
+    const char* interfaceScale; // as stored in the settings file
+    float hostScale;
+};
+
+void PrintTo (const ScaleCase& c, std::ostream* os) { *os << c.name; }
+
+struct GraphInEditorAtScale : EditorFixture, ::testing::WithParamInterface<ScaleCase> {};
+
+TEST_P (GraphInEditorAtScale, PaintsWhatADirectPaintShows)
+{
+    const auto& c = GetParam();
+    processor->getSettingsFile().setValue ("scale", c.interfaceScale);
+    editor->setScaleFactor (c.hostScale);
+    const auto scale = editor->getInterfaceScale();
+    ASSERT_FLOAT_EQ (scale, (float) juce::String (c.interfaceScale).getDoubleValue() * c.hostScale);
+
+    // A curve, a spectrum and a peak line over the grid.
+    setParameter (*processor, ParameterIds::gain, 9.0f);
+    juce::AudioBuffer<float> music (3, 16384);
+    fillMusicLike (music, 48000.0);
+    for (int position = 0; position < music.getNumSamples(); position += 2048)
+    {
+        juce::AudioBuffer<float> block (music.getArrayOfWritePointers(), 3, position, 2048);
+        juce::MidiBuffer midi;
+        processor->processBlock (block, midi);
+    }
+
+    auto& graph = editor->getGraph();
+    const auto shown = paintThroughTransform (*editor);
+    ASSERT_EQ (shown.getWidth(), juce::roundToInt (600.0f * scale));
+    ASSERT_FALSE (graph.analyserDisplay.getPeakLineY().empty());
+
+    // Then a frame as the graph's timer asks for one: its plotting area alone.
+    const auto plottingArea = graph.graphArea + graph.getPosition();
+    const auto shownArea = paintThroughTransform (*editor, plottingArea);
+
+    // The same place in the same editor, painted by a graph that draws everything directly.
+    DirectlyPaintedGraph direct (&processor->getAnalyser());
+    direct.filterSource = processor.get();
+    editor->addAndMakeVisible (direct);
+    direct.setBounds (graph.getBounds());
+    direct.sendLookAndFeelChange();
+    direct.analyserDisplay.peakHold = graph.analyserDisplay.peakHold;
+    graph.setVisible (false);
+    const auto expected = paintThroughTransform (*editor);
+    const auto expectedArea = paintThroughTransform (*editor, plottingArea);
+    graph.setVisible (true);
+    editor->removeChildComponent (&direct);
+
+    saveArtefact (shown, juce::String ("zorv-editor-scale-") + c.name + ".png");
+
+    // A picture copied through part of a pixel spreads each 1-px line over three rows: a
+    // difference of half the line's contrast.
+    EXPECT_LE (largestDifference (shown, expected), 1);
+    EXPECT_LE (largestDifference (shownArea, expectedArea), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P (Editor, GraphInEditorAtScale, ::testing::Values (
+    ScaleCase { "0.5", "0.5", 1.0f },
+    ScaleCase { "0.75", "0.75", 1.0f },
+    ScaleCase { "1", "1.0", 1.0f },
+    ScaleCase { "1.25", "1.25", 1.0f },
+    ScaleCase { "1.5", "1.5", 1.0f },
+    ScaleCase { "2", "2.0", 1.0f },
+    ScaleCase { "host1.25", "1.0", 1.25f },
+    ScaleCase { "host1.75", "1.0", 1.75f }),
+    [] (const auto& testInfo) { return juce::String (testInfo.param.name).replaceCharacter ('.', '_').toStdString(); });
+} // namespace
+
+namespace
+{
+using namespace zorv::test;
+
+/** The centre of the rows of one image column that hold (about) the colour, in image
+    coordinates (a row y covers y to y + 1); empty when no row does. */
+std::optional<float> centreOfColour (const juce::Image& image, int x, juce::Range<int> rows, juce::Colour colour)
+{
+    auto first = -1, last = -1;
+    for (int y = rows.getStart(); y < rows.getEnd(); ++y)
+        if (pixelIs (image, x, y, colour, 12))
+        {
+            if (first < 0)
+                first = y;
+            last = y;
+        }
+
+    if (first < 0)
+        return {};
+
+    return (float) (first + last + 1) / 2.0f;
+}
+
+enum class Shown { liveCurve, modulatorCurveOnly, noCurve };
+
+struct PaintedCurveCase
+{
+    const char* name;
+    std::vector<std::pair<const char*, float>> settings;
+    Shown shown;
+    std::vector<double> frequencies; // where the painted curve is read
+};
+
+void PrintTo (const PaintedCurveCase& c, std::ostream* os) { *os << c.name; }
+
+struct PaintedCurve : EditorFixture, ::testing::WithParamInterface<PaintedCurveCase> {};
+
+TEST_P (PaintedCurve, LiesWhereTheFilterPutsItInTheEditorsPicture)
+{
+    const auto& c = GetParam();
+    for (const auto& [id, value] : c.settings)
+        setParameter (*processor, id, value);
+    editor->handleUpdateNowIfNeeded();
+
+    const auto image = paintComponent (*editor);
+    saveArtefact (image, juce::String ("zorv-curve-") + c.name + ".png");
+    const auto& graph = editor->getGraph();
+    const auto area = graph.graphArea + graph.getPosition();
+    const auto inside = area.reduced (1);
+    const juce::Range<int> rows (inside.getY(), inside.getBottom());
+
+    tarsik::BiquadCascade base, live, modulator;
+    processor->copyFilterCascades (base, live, modulator);
+
+    if (c.shown == Shown::noCurve)
+    {
+        EXPECT_FALSE (areaContains (image, inside, graph.liveCurveColour, 12));
+        EXPECT_FALSE (areaContains (image, inside, graph.curveColour, 12));
+        return;
+    }
+
+    const auto modulatorOnly = c.shown == Shown::modulatorCurveOnly;
+    if (modulatorOnly)
+        EXPECT_FALSE (areaContains (image, inside, graph.liveCurveColour, 12));
+
+    const auto& drawn = modulatorOnly ? modulator : live;
+    const auto colour = modulatorOnly ? graph.curveColour : graph.liveCurveColour;
+    for (auto frequency : c.frequencies)
+    {
+        SCOPED_TRACE (frequency);
+        const auto column = juce::roundToInt (graph.frequencyToX (frequency));
+        const auto magnitude = drawn.getMagnitudeForFrequency (graph.xToFrequency (column));
+        const auto expectedY = (float) graph.getY() + graph.curveYForMagnitude (magnitude);
+        ASSERT_TRUE (rows.contains ((int) expectedY));
+
+        // Another curve in the same colour at this column would move the centre off it.
+        const auto centre = centreOfColour (image, area.getX() + column, rows, colour);
+        ASSERT_TRUE (centre.has_value());
+        EXPECT_NEAR (*centre, expectedY, 1.0f);
+    }
+}
+
+// type / modtype choices: 0 High pass, 1 Low shelf, 2 Band pass, 3 Peak, 4 Notch, 5 High shelf, 6 Low pass.
+INSTANTIATE_TEST_SUITE_P (ZorvGraph, PaintedCurve, ::testing::Values (
+    PaintedCurveCase { "peak", { { "type", 3.0f }, { "frequency", 1000.0f }, { "q", 1.0f }, { "gain", 12.0f } },
+                       Shown::liveCurve, { 100.0, 500.0, 1000.0, 2000.0, 8000.0 } },
+    PaintedCurveCase { "low_shelf", { { "type", 1.0f }, { "frequency", 500.0f }, { "q", 0.707f }, { "gain", -9.0f } },
+                       Shown::liveCurve, { 30.0, 300.0, 500.0, 900.0, 10000.0 } },
+    PaintedCurveCase { "low_pass", { { "type", 6.0f }, { "frequency", 2000.0f }, { "q", 0.707f } },
+                       Shown::liveCurve, { 200.0, 1000.0, 2000.0, 3000.0 } },
+    // The base filter cuts 300 Hz by 12 dB: a base curve drawn there would show in the same colour.
+    PaintedCurveCase { "preview_with_the_modulator_EQ",
+                       { { "type", 3.0f }, { "frequency", 300.0f }, { "gain", -12.0f }, { "modpreview", 1.0f },
+                         { "modeq", 1.0f }, { "modtype", 5.0f }, { "modfrequency", 2000.0f }, { "modgain", 12.0f } },
+                       Shown::modulatorCurveOnly, { 100.0, 300.0, 2000.0, 12000.0 } },
+    PaintedCurveCase { "preview_without_the_modulator_EQ",
+                       { { "type", 3.0f }, { "frequency", 1000.0f }, { "gain", 12.0f }, { "modpreview", 1.0f } },
+                       Shown::noCurve, {} },
+    PaintedCurveCase { "enable_off", { { "type", 3.0f }, { "frequency", 1000.0f }, { "gain", 12.0f }, { "enable", 0.0f } },
+                       Shown::noCurve, {} }),
+    [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+
+TEST_F (ControlsFixture, ZorvGraphWithAnAreaOfNoHeightPaintsItsBackgroundAndNoCurve)
+{
+    auto dynamicEq = makeProcessor (48000.0);
+    setParameter (*dynamicEq, ParameterIds::gain, 12.0f);
+
+    // 40 px leave no height between the margins (10 above, 30 below), but 540 columns.
+    ZorvGraph graph (&dynamicEq->getAnalyser());
+    graph.filterSource = dynamicEq.get();
+    graph.setBounds (0, 0, 600, 40);
+    graph.sendLookAndFeelChange();
+    ASSERT_EQ (graph.graphArea.getWidth(), 540);
+    ASSERT_EQ (graph.graphArea.getHeight(), 0);
+
+    for (auto height : { 40, 192, 40 }) // also after curves were drawn at a height
+    {
+        SCOPED_TRACE (height);
+        graph.setSize (600, height);
+        const auto image = paintComponent (graph);
+        auto otherPixels = 0;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                otherPixels += image.getPixelAt (x, y) == graph.backgroundColour ? 0 : 1;
+        EXPECT_EQ (otherPixels == 0, height == 40);
+        EXPECT_EQ (areaContains (image, image.getBounds(), graph.liveCurveColour, 0), height != 40);
+    }
+}
 } // namespace
