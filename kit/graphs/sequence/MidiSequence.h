@@ -168,9 +168,6 @@ class MidiSequence
 public:
     static constexpr int numRows = 128;
 
-    /** The longest length a stored sequence is read with: 256 bars of 4/4. */
-    static constexpr int maximumStoredLength = 256 * 4 * ticksPerQuarterNote;
-
     MidiSequence();
     MidiSequence (const MidiSequence&);
     MidiSequence (MidiSequence&&) noexcept;
