@@ -4,8 +4,10 @@
 
 #include <juce_audio_utils/juce_audio_utils.h>
 
+#include <cmath>
 #include <cstring>
 #include <limits>
+#include <numeric>
 
 namespace tovi
 {
@@ -491,41 +493,60 @@ void ToviLibLookAndFeel::drawMusicGridBackground (juce::Graphics& g, juce::Compo
     const auto dim = gridColour.darker (0.4f);
     const auto width = grid.getWidth();
     const auto height = g.getClipBounds().getBottom();
-    const auto length = layout.lengthInTicks;
+    const auto length = (juce::int64) layout.lengthInTicks;
 
     if (length <= 0)
         return;
 
-    auto line = [&] (int tick)
+    auto columnOf = [&] (juce::int64 tick)
     {
-        const auto x = juce::jlimit (0, width, juce::roundToInt ((double) width * tick / length));
-        g.fillRect (x, 0, 1, height);
+        return juce::jlimit (0, width, juce::roundToInt ((double) width * (double) tick / (double) length));
     };
 
-    const auto beat = (int) (4.0 / juce::jmax (1, layout.denominator) * 960.0);
-    const auto step = layout.divisionInTicks;
+    // A line at every multiple of the period before the length, in 64 bits. Where several fall
+    // on one pixel column it is drawn once, and the walk jumps to the first multiple that can
+    // land further right, so the work stays within one step per column.
+    auto linesEvery = [&] (juce::int64 period)
+    {
+        int lastColumn = -1;
+
+        for (juce::int64 t = 0; t < length;)
+        {
+            const auto x = columnOf (t);
+
+            if (x != lastColumn)
+                g.fillRect (x, 0, 1, height);
+
+            if (x >= width)
+                break;
+
+            lastColumn = x;
+
+            // Every tick below this one rounds to column x or to one before it.
+            const auto nextColumnStart = (juce::int64) std::floor (((double) x + 0.5) * (double) length / (double) width);
+            t = juce::jmax (t + period, (nextColumnStart + period - 1) / period * period);
+        }
+    };
+
+    const auto beat = (juce::int64) (4.0 / juce::jmax (1, layout.denominator) * 960.0);
+    const auto step = (juce::int64) layout.divisionInTicks;
 
     if (step > 0)
     {
         g.setColour (dim.withAlpha ((juce::uint8) 0x1a));
-
-        for (int t = 0; t < length; t += step)
-            line (t);
+        linesEvery (step);
     }
 
     if (beat > 0)
     {
+        // The beats that fall on division steps: the multiples of both.
         g.setColour (dim.withAlpha ((juce::uint8) 0x80));
 
-        for (int t = 0; t < length; t += beat)
-            if (step > 0 && t % step == 0)
-                line (t);
+        if (step > 0)
+            linesEvery (beat / std::gcd (beat, step) * step);
 
-        const auto bar = beat * juce::jmax (1, layout.numerator);
         g.setColour (gridColour);
-
-        for (int t = 0; t < length; t += bar)
-            line (t);
+        linesEvery (beat * juce::jmax (1, layout.numerator));
     }
 }
 } // namespace tovi

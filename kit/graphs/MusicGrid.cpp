@@ -46,12 +46,14 @@ int MusicGridBase::tickAt (int x) const
 
 int MusicGridBase::xToTick (int x, bool snap) const
 {
-    auto tick = tickAt (x);
+    const auto unsnapped = tickAt (x);
 
     if (! snap)
-        return tick;
+        return unsnapped;
 
-    const auto grid = getGridTicks();
+    // In 64 bits: the grid line past a tick near the int limit lies beyond it.
+    auto tick = (juce::int64) unsnapped;
+    const auto grid = (juce::int64) getGridTicks();
 
     if (grid > 0)
     {
@@ -59,7 +61,7 @@ int MusicGridBase::xToTick (int x, bool snap) const
         tick -= tick % grid;
     }
 
-    return juce::jlimit (0, juce::jmax (0, getLengthInTicks()), tick);
+    return (int) juce::jlimit ((juce::int64) 0, (juce::int64) juce::jmax (0, getLengthInTicks()), tick);
 }
 
 int MusicGridBase::valueToY (int value) const

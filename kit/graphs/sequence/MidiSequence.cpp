@@ -11,6 +11,12 @@ namespace
         return juce::roundToInt (juce::jlimit (-limit, limit, value));
     }
 
+    int clampedToInt (juce::int64 value) noexcept
+    {
+        return (int) juce::jlimit ((juce::int64) std::numeric_limits<int>::min(),
+                                   (juce::int64) std::numeric_limits<int>::max(), value);
+    }
+
     int scaled (int ticks, float factor) noexcept
     {
         return roundHalfEven ((double) ((float) ticks * factor));
@@ -217,7 +223,7 @@ void MidiSequence::updateContent()
         for (const auto& point : lane.points)
             end = juce::jmax (end, (juce::int64) point.timestamp);
 
-    contentEnd = (int) juce::jmin (end, (juce::int64) std::numeric_limits<int>::max());
+    contentEnd = clampedToInt (end);
 
     if (loops.size() != numRows)
     {
@@ -248,8 +254,18 @@ void MidiSequence::setTimeSignature (TimeSignature newTimeSignature)
 void MidiSequence::quantise (const GridDivision& division)
 {
     if (division.ticks > 0)
+    {
+        const auto grid = (juce::int64) division.ticks;
+
+        // The nearest multiple, or the nearest one within the int range when it lies beyond.
         for (auto* note : notes)
-            note->timestamp = roundHalfEven ((double) note->timestamp / division.ticks) * division.ticks;
+        {
+            const auto snapped = roundHalfEven ((double) note->timestamp / (double) grid) * grid;
+            note->timestamp = (int) (snapped > std::numeric_limits<int>::max()   ? snapped - grid
+                                     : snapped < std::numeric_limits<int>::min() ? snapped + grid
+                                                                                 : snapped);
+        }
+    }
 
     updateContent();
 }
@@ -262,7 +278,8 @@ void MidiSequence::makeLegato()
 
     if (notes.size() >= 2)
         for (int i = 0; i < notes.size() - 1; ++i)
-            notes.getUnchecked (i)->length = notes.getUnchecked (i + 1)->timestamp - notes.getUnchecked (i)->timestamp;
+            notes.getUnchecked (i)->length = clampedToInt ((juce::int64) notes.getUnchecked (i + 1)->timestamp
+                                                           - notes.getUnchecked (i)->timestamp);
 
     updateContent();
 }
@@ -456,8 +473,7 @@ void MidiSequence::setLaneDescriptor (int laneIndex, const ControllerLaneDescrip
             const auto v = (juce::int64) point.value;
             const auto converted = descriptor.kind == ControllerLaneDescriptor::pitchBend ? v * 129 - 8192
                                                                                           : (v + 8192) * 127 / 16383;
-            point.value = (int) juce::jlimit ((juce::int64) std::numeric_limits<int>::min(),
-                                              (juce::int64) std::numeric_limits<int>::max(), converted);
+            point.value = clampedToInt (converted);
         }
     }
 

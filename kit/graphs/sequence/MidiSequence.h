@@ -168,9 +168,6 @@ class MidiSequence
 public:
     static constexpr int numRows = 128;
 
-    /** The longest length a stored sequence is read with: 256 bars of 4/4. */
-    static constexpr int maximumStoredLength = 256 * 4 * ticksPerQuarterNote;
-
     MidiSequence();
     MidiSequence (const MidiSequence&);
     MidiSequence (MidiSequence&&) noexcept;
@@ -197,9 +194,13 @@ public:
     juce::Array<int> getBeatStartTicks() const { return timeSignature.getBeatStartTicks (length); }
 
     //==============================================================================
-    /** Moves every note start to the nearest multiple of the division (halves to even). */
+    /** Moves every note start to the nearest multiple of the division (halves to even), or to
+        the nearest one within the int range where that lies beyond it.
+    */
     void quantise (const GridDivision&);
-    /** Keeps the first of the notes on each tick and lets every note but the last last until the next. */
+    /** Keeps the first of the notes on each tick and lets every note but the last last until the
+        next (at most the int range).
+    */
     void makeLegato();
     /** Scales every time by the factor (rounded, halves to even). */
     void scaleTime (float factor);

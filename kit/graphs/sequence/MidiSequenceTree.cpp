@@ -243,7 +243,7 @@ MidiSequence MidiSequence::fromValueTree (const juce::ValueTree& tree)
         sequence.timeSignature = { numerator, denominator };
 
     sequence.notes.clear();
-    sequence.setLength (juce::jlimit (0, maximumStoredLength, storedLength));
+    sequence.setLength (storedLength);
     sequence.setAllLoops ({});
 
     for (const auto& noteTree : tree.getChildWithName (Tree::notes))

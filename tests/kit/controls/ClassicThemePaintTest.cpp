@@ -3,6 +3,7 @@
 #include "kit/controls/ClassicTheme.h"
 
 #include <functional>
+#include <limits>
 
 namespace
 {
@@ -365,6 +366,73 @@ TEST (ClassicThemePaint, MusicGridLines)
                            { 75, 5, none } });
     grid.setLookAndFeel (nullptr);
 }
+
+struct GridCase
+{
+    const char* name;
+    MusicGridLayout layout;
+    std::vector<Probe> probes;
+};
+
+// 384 px wide. A bar line is opaque, a beat line over a division line about 141/255 of the dim
+// colour, a division line alone 0x1a/255 of it; where many lines share a column, each kind is
+// drawn there once.
+const juce::Colour gridBar (0xFFC5C5C5), gridBeat (juce::Colour (0xFF8C8C8C).withAlpha ((juce::uint8) 141)),
+                   gridDivision (juce::Colour (0xFF8C8C8C).withAlpha ((juce::uint8) 0x1a));
+constexpr int intMax = std::numeric_limits<int>::max();
+
+const GridCase gridCases[] =
+{
+    { "bar longer than an int can hold", { 3840, 240, 4473925, 4 },
+      { { 0, 2, gridBar }, { 96, 2, gridBeat, 3 }, { 288, 2, gridBeat, 3 }, { 24, 2, gridDivision, 8 },
+        { 70, 2, none }, { 141, 2, none } } },
+    { "bar whose product turns negative", { 3840, 240, 2236963, 4 },
+      { { 0, 2, gridBar }, { 96, 2, gridBeat, 3 }, { 24, 2, gridDivision, 8 }, { 166, 2, none }, { 333, 2, none } } },
+    { "length at the int limit", { intMax, 240, 4, 4 },
+      { { 0, 2, gridBar }, { 191, 2, gridBar }, { 383, 2, gridBar } } },
+    { "length and numerator at the int limit", { intMax, 240, intMax, 4 },
+      { { 0, 2, gridBar }, { 1, 2, gridBeat, 3 }, { 383, 2, gridBeat, 3 } } },
+    { "division past half the int range", { intMax, 1073741825, intMax, 4 },
+      { { 0, 2, gridBar }, { 192, 2, gridDivision, 8 }, { 96, 2, none }, { 191, 2, none }, { 383, 2, none } } },
+    { "division of one tick over the int range", { intMax, 1, intMax, 4 },
+      { { 0, 2, gridBar }, { 1, 2, gridBeat, 3 }, { 200, 2, gridBeat, 3 }, { 383, 2, gridBeat, 3 } } },
+};
+
+void PrintTo (const GridCase& c, std::ostream* os) { *os << c.name; }
+
+class MusicGridLimitsTest : public ::testing::TestWithParam<GridCase> {};
+
+TEST_P (MusicGridLimitsTest, DrawsOnlyTheLinesThatFallBeforeTheLength)
+{
+    const auto& c = GetParam();
+    ClassicTheme theme;
+    juce::Component grid;
+    grid.setLookAndFeel (&theme);
+    grid.setSize (384, 4);
+
+    const auto image = draw (384, 4, [&] (juce::Graphics& g) { theme.drawMusicGridBackground (g, grid, c.layout); });
+    expectProbes (image, c.probes);
+    grid.setLookAndFeel (nullptr);
+
+    // The picture, enlarged on a dark ground, for looking at.
+    juce::Image picture (juce::Image::ARGB, 384, 24, true);
+    {
+        juce::Graphics g (picture);
+        g.fillAll (juce::Colour (0xFF141516));
+        g.drawImage (image, 0, 0, 384, 24, 0, 0, 384, 4);
+    }
+
+    const auto file = zorv::test::getBuildDirOrTemp().getChildFile ("artefacts")
+                          .getChildFile ("music-grid-" + juce::String (c.name).replaceCharacter (' ', '-') + ".png");
+    ASSERT_TRUE (file.getParentDirectory().createDirectory());
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    ASSERT_TRUE (out.openedOk());
+    ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (picture, out));
+}
+
+INSTANTIATE_TEST_SUITE_P (Limits, MusicGridLimitsTest, ::testing::ValuesIn (gridCases),
+                          [] (const auto& testInfo) { return juce::String (testInfo.param.name).removeCharacters (" ").toStdString(); });
 
 //==============================================================================
 TEST (ClassicThemePaint, LinearSliderTrackValueAndThumb)

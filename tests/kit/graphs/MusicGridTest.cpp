@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace
 {
 using tovi::GridDivision;
@@ -52,7 +54,9 @@ TEST (MusicGrid, Defaults)
 
 TEST (MusicGrid, TicksAndPixels)
 {
-    const Mapping quarter { 960, 128, 960, { 0, 128 }, 16 }, bar { 960, 100, 3840, { 0, 128 }, 16 };
+    constexpr int intMax = std::numeric_limits<int>::max();
+    const Mapping quarter { 960, 128, 960, { 0, 128 }, 16 }, bar { 960, 100, 3840, { 0, 128 }, 16 },
+                  longest { 960, 100, intMax, { 0, 128 }, 16 };
     const struct { Mapping m; int x; bool snap; int tick; } xToTick[] = {
         { quarter, 130, true, 240 },  // 130 + 120 = 250, less the remainder 10
         { quarter, 110, true, 0 },
@@ -69,6 +73,10 @@ TEST (MusicGrid, TicksAndPixels)
         { { 960, 100, 3840, { 0, 128 }, 0 }, 61, true, 244 },  // a division of 0 ticks: no snapping
         { { 0, 100, 3840, { 0, 128 }, 16 }, 61, true, 0 },     // no width
         { { 960, 100, 0, { 0, 128 }, 16 }, 61, true, 0 },      // no length
+        { longest, 960, true, intMax },                         // the grid line beyond lies past the length
+        { longest, 960, false, intMax },
+        { longest, 959, true, 2145246720 },
+        { longest, 1920, true, intMax },
     };
 
     for (const auto& c : xToTick)

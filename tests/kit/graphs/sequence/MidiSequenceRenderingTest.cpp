@@ -1,6 +1,7 @@
 #include "tests/kit/graphs/sequence/SequenceTestSupport.h"
 
 #include <functional>
+#include <iterator>
 
 namespace
 {
@@ -391,25 +392,28 @@ TEST (SequenceRenderingInBackground, GivesTheSameEventsOnAnotherThread)
 
 TEST (SequenceRenderingInBackground, RendersTheSequenceAsItWasWhenAsked)
 {
-    auto s = backgroundFixture();
-    const auto expected = eventList (s.toMidiMessages());
+    const auto expected = eventList (backgroundFixture().toMidiMessages());
 
-    RenderResult results[4];
+    // Each rendering is asked of a sequence of its own that is changed straight after asking
+    // and stays changed until every result has arrived, so a rendering that read the sequence
+    // instead of its copy would see the change.
+    MidiSequence sequences[] = { backgroundFixture(), backgroundFixture(), backgroundFixture(), backgroundFixture() };
+    RenderResult results[std::size (sequences)];
 
-    for (auto& result : results)
+    for (size_t i = 0; i < std::size (sequences); ++i)
     {
-        s.renderAsync (result.callback());
+        auto& s = sequences[i];
+        s.renderAsync (results[i].callback());
 
-        // Changing the sequence at once must not reach the rendering under way.
         s.notes.clear();
         s.lanes.clear();
+        s.setLoopCount (5);
         s.setLength (10);
-        s = backgroundFixture();
     }
 
     for (auto& result : results)
     {
-        ASSERT_TRUE (result.done.wait (20000));
+        ASSERT_TRUE (result.done.wait (20000)) << "a background rendering never delivered its result";
         EXPECT_EQ (eventList (result.events), expected);
     }
 }

@@ -2,6 +2,8 @@
 
 #include "support/TestSupport.h"
 
+#include <limits>
+
 namespace
 {
 using namespace tovi;
@@ -219,6 +221,68 @@ TEST (MidiSequence, MakeLegato)
     EXPECT_EQ (s.notes[0]->length, 480);
     EXPECT_EQ (s.notes[1]->timestamp, 480);
     EXPECT_EQ (s.notes[1]->length, 50);
+}
+
+constexpr int intMin = std::numeric_limits<int>::min(), intMax = std::numeric_limits<int>::max();
+
+struct QuantiseCase
+{
+    int start, denominator, expected;
+};
+
+TEST (MidiSequence, QuantiseStaysOnTheGridAtTheIntLimits)
+{
+    // Where the nearest multiple lies beyond the int range, the nearest one inside it is taken.
+    const QuantiseCase cases[] = {
+        { intMax, 16, 2147483520 },  // nearest 2147483760 lies beyond
+        { intMin, 16, -2147483520 }, // nearest -2147483760 lies beyond
+        { intMax, 1, 2147481600 },   // nearest 2147485440 lies beyond
+        { intMin, 1, -2147481600 },
+        { intMax, 128, 2147483640 }, // the nearest multiple fits
+        { 2147483400, 16, 2147483520 }, // an exact half goes to the even multiple, which fits
+        { -2147483400, 16, -2147483520 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.start) + " to 1/" + juce::String (c.denominator));
+        MidiSequence s;
+        s.notes.add (fixedNote (60, c.start, 10));
+        s.quantise (GridDivision (c.denominator, GridDivision::plain));
+        EXPECT_EQ (s.notes[0]->timestamp, c.expected);
+    }
+}
+
+struct LegatoCase
+{
+    int first, second, expectedLength;
+};
+
+TEST (MidiSequence, MakeLegatoLimitsLengthsToTheIntRange)
+{
+    const LegatoCase cases[] = {
+        { -2000000000, 2000000000, intMax },
+        { intMin, intMax, intMax },
+        { intMin, 0, intMax },
+        { intMin, -1, intMax },
+        { -1, intMax, intMax },
+        { 0, intMax, intMax },
+        { -480, 480, 960 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.first) + " then " + juce::String (c.second));
+        MidiSequence s;
+        s.notes.add (fixedNote (60, c.first, 10));
+        s.notes.add (fixedNote (61, c.second, 20));
+        s.updateContent();
+        s.makeLegato();
+        ASSERT_EQ (s.notes.size(), 2);
+        EXPECT_EQ (s.notes[0]->length, c.expectedLength);
+        EXPECT_EQ (s.notes[1]->length, 20);
+        EXPECT_EQ (s.getContentEnd(), (int) juce::jmin ((juce::int64) intMax, (juce::int64) c.second + 20));
+    }
 }
 
 struct ScaleCase

@@ -1,6 +1,7 @@
 #include "tests/kit/graphs/sequence/SequenceTestSupport.h"
 
 #include <functional>
+#include <limits>
 
 namespace
 {
@@ -125,6 +126,14 @@ TEST (SequenceTree, RoundTrips)
               s.storeLane (bend);
               s.storeLane (ControllerLane (D (D::controller, 0, 1)));
           } },
+        { "long", [] (MidiSequence& s)
+          {
+              s.setLength (2000000);
+              s.notes.add (fixedNote (60, 1999000, 1000));
+              s.setLoop (60, { 1000000, 2000000 });
+          } },
+        { "longest", [] (MidiSequence& s) { s.setLength (std::numeric_limits<int>::max()); } },
+        { "negative length", [] (MidiSequence& s) { s.setLength (-50); } },
     };
 
     for (const auto& c : cases)
@@ -137,6 +146,7 @@ TEST (SequenceTree, RoundTrips)
         const auto tree = s.toValueTree();
         const auto back = MidiSequence::fromValueTree (tree);
         EXPECT_TRUE (back == s);
+        EXPECT_EQ (back.getLength(), s.getLength());
         EXPECT_EQ (xmlOf (back.toValueTree()), xmlOf (tree));
         EXPECT_EQ (back.getLoops(), s.getLoops());
         EXPECT_EQ (back.lanes.size(), s.lanes.size());
@@ -230,10 +240,8 @@ TEST (SequenceTree, ReadingNotesLanesAndLoops)
 TEST (SequenceTree, ReadingSequenceSettings)
 {
     EXPECT_EQ (MidiSequence::fromValueTree (parse ("<sequence/>")).getLength(), 0);
-    EXPECT_EQ (MidiSequence::fromValueTree (parse ("<sequence length=\"-50\"/>")).getLength(), 0);
-    EXPECT_EQ (MidiSequence::fromValueTree (parse ("<sequence length=\"2000000000\"/>")).getLength(),
-               MidiSequence::maximumStoredLength);
-    EXPECT_EQ (MidiSequence::maximumStoredLength, 256 * 3840);
+    EXPECT_EQ (MidiSequence::fromValueTree (parse ("<sequence length=\"-50\"/>")).getLength(), -50);
+    EXPECT_EQ (MidiSequence::fromValueTree (parse ("<sequence length=\"2000000000\"/>")).getLength(), 2000000000);
 
     const auto named = MidiSequence::fromValueTree (parse ("<sequence length=\"960\" name=\"Hat\" loop_count=\"4\" "
                                                            "time_signature_numerator=\"6\" time_signature_denominator=\"8\"/>"));
