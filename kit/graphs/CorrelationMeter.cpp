@@ -11,7 +11,8 @@ void CorrelationSource::prepare (double newSampleRate)
     const juce::ScopedLock sl (lock);
 
     sampleRate = newSampleRate > 0.0 && std::isfinite (newSampleRate) ? newSampleRate : 0.0;
-    smoothed.reset (sampleRate, 0.5);
+    // A ramp of floor (rate * 0.5) steps; an unusable rate gives none (and an empty window).
+    smoothed.reset ((int) std::floor (sampleRate * 0.5));
     smoothed.setCurrentAndTargetValue (1.0f);
     writeIndex = 0;
 

@@ -16,6 +16,40 @@ namespace
 
         return juce::jlimit (-1.0e6f, 1.0e6f, v);
     }
+
+    /** The outline of the dashes of every sub-path on its own: JUCE's dashing runs on across
+        the jump from one sub-path to the next and would join them with a line. */
+    juce::Path dashedOutline (const juce::Path& source, float thickness, const float* dashes, int numDashes)
+    {
+        juce::Path outline, subPath;
+        const auto addDashes = [&]
+        {
+            juce::Path dashed;
+            juce::PathStrokeType (thickness).createDashedStroke (dashed, subPath, dashes, numDashes);
+            outline.addPath (dashed);
+            subPath.clear();
+        };
+
+        for (juce::Path::Iterator it (source); it.next();)
+        {
+            using Element = juce::Path::Iterator::PathElementType;
+
+            switch (it.elementType)
+            {
+                case Element::startNewSubPath:
+                    addDashes();
+                    subPath.startNewSubPath (it.x1, it.y1);
+                    break;
+                case Element::lineTo:      subPath.lineTo (it.x1, it.y1); break;
+                case Element::quadraticTo: subPath.quadraticTo (it.x1, it.y1, it.x2, it.y2); break;
+                case Element::cubicTo:     subPath.cubicTo (it.x1, it.y1, it.x2, it.y2, it.x3, it.y3); break;
+                case Element::closePath:   subPath.closeSubPath(); break;
+            }
+        }
+
+        addDashes();
+        return outline;
+    }
 }
 
 SaturatorGraph::SaturatorGraph (Source* s)
@@ -240,11 +274,8 @@ void SaturatorGraph::rebuildCurves()
 
     const float dashes[] = { 5.0f, 5.0f };
     const float dots[] = { 1.0f, 1.0f };
-    juce::Path dashed, dotted;
-    juce::PathStrokeType (1.0f).createDashedStroke (dashed, unityPath, dashes, 2);
-    juce::PathStrokeType (0.5f).createDashedStroke (dotted, limitPath, dots, 2);
-    unityPath = dashed;
-    limitPath = dotted;
+    unityPath = dashedOutline (unityPath, 1.0f, dashes, 2);
+    limitPath = dashedOutline (limitPath, 0.5f, dots, 2);
 }
 
 void SaturatorGraph::GraphBackground::drawValue (juce::Graphics& g, float value, bool labels, bool lines,
@@ -351,11 +382,13 @@ void SaturatorGraph::paintOverChildren (juce::Graphics& g)
         }
     }
 
+    // Both paths are already the outlines of their dashes; those outlines are stroked.
+    const juce::PathStrokeType hairline (0.5f);
     g.setColour (textColour.withAlpha ((juce::uint8) 0x33));
-    g.fillPath (unityPath);
+    g.strokePath (unityPath, hairline);
 
     if (compact)
-        g.fillPath (limitPath);
+        g.strokePath (limitPath, hairline);
 
     g.setColour (curveColour);
     g.strokePath (curvePath, juce::PathStrokeType (compact ? 2.0f : 3.0f, juce::PathStrokeType::mitered,

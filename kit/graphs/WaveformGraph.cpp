@@ -41,11 +41,13 @@ void WaveformGraphSource::Trace::setWidth (int w)
 void WaveformGraphSource::Trace::updateDecimation() noexcept
 {
     const auto samples = (double) durationSeconds * sampleRate / width;
-    decimation = samples >= 1.0 && std::isfinite (samples) ? (int) samples : 0;
+    decimation = std::isfinite (samples) ? (int) juce::jlimit (0.0, (double) std::numeric_limits<int>::max(), samples) : 0;
 
-    // Without a decimation (no rate or span yet) the trace takes no input and needs no release.
-    releaseCoefficient = decimation > 0 && releaseMs > 0.0f
-                           ? (float) std::pow (0.01, 1.0 / (releaseMs * 0.001 * (sampleRate / decimation)))
+    // Without a decimation push writes a column per sample, so the release counts columns of
+    // one sample. Without a rate it has no time to fall over: none.
+    const auto samplesPerColumn = juce::jmax (1, decimation);
+    releaseCoefficient = sampleRate > 0.0 && releaseMs > 0.0f
+                           ? (float) std::pow (0.01, 1.0 / (releaseMs * 0.001 * (sampleRate / samplesPerColumn)))
                            : 0.0f;
 }
 
@@ -73,7 +75,7 @@ void WaveformGraphSource::Trace::push (const juce::dsp::AudioBlock<float>& block
 {
     const auto numChannels = block.getNumChannels();
 
-    if (width <= 0 || decimation <= 0 || numChannels == 0 || values.size() != width)
+    if (width <= 0 || numChannels == 0 || values.size() != width)
         return;
 
     const auto* first = block.getChannelPointer (0);

@@ -1,6 +1,7 @@
 #include "kit/controls/ImageEffects.h"
 
 #include "tests/kit/controls/ThemeTestSupport.h"
+#include "tests/support/RecordingContext.h"
 
 #include <gtest/gtest.h>
 
@@ -309,15 +310,36 @@ TEST (Shadows, SmallWorkAreasAndShapelessPathsDrawNothing)
             EXPECT_EQ (countDifferentPixels (image, before), 0) << (inner ? "inner" : "drop");
         }
 
-    // A clip that leaves a work area of 2 x 2 px.
-    auto image = canvas();
-    const auto before = image.createCopy();
+    // Work areas at the edge of the clip's reach (the clip grown by the blur radius + 1, here
+    // 3 px). Their pixels lie outside the clip, so only a context that records what reaches
+    // it can tell whether anything was drawn. The tiny square's shadow area spans 97 to 104.
+    struct Case
     {
-        juce::Graphics g (image);
-        g.reduceClipRegion (0, 0, 1, 1);
-        drawDropShadow (makeShadowSpec (juce::Colours::black, { -103, -103 }, 2, 0), g, tiny);
-    }
-    EXPECT_EQ (countDifferentPixels (image, before), 0);
+        juce::Point<int> clip;
+        juce::Rectangle<int> work;   // empty: nothing is drawn
+    };
+
+    const Case cases[] = {
+        { { 105, 105 }, {} },                       // 2 x 2
+        { { 104, 105 }, {} },                       // 3 x 2
+        { { 105, 104 }, {} },                       // 2 x 3
+        { { 104, 104 }, { 101, 101, 3, 3 } },       // 3 x 3, the smallest drawn
+    };
+
+    for (const auto& c : cases)
+        for (const auto inner : { false, true })
+        {
+            SCOPED_TRACE (c.clip.toString() + (inner ? " inner" : " drop"));
+            zorv::test::RecordingContext context ({ c.clip.x, c.clip.y, 1, 1 });
+            juce::Graphics g (context);
+            const auto spec = makeShadowSpec (juce::Colours::black, {}, 2, 0);
+            inner ? drawInnerShadow (spec, g, tiny) : drawDropShadow (spec, g, tiny);
+
+            if (c.work.isEmpty())
+                EXPECT_TRUE (context.images.empty());
+            else
+                EXPECT_EQ (context.images, std::vector<juce::Rectangle<int>> { c.work });
+        }
 }
 
 TEST (ImageEffects, Picture)

@@ -84,11 +84,49 @@ TEST (CorrelationSource, UnpreparedAndEmptyBuffersChangeNothing)
     source.push (juce::AudioBuffer<float>());
     EXPECT_EQ (source.getCorrelation(), 1.0f);
 
-    // A non-finite window gives no new value.
-    auto broken = sineBuffer (2, 479, 48000.0, 440.0, 0.5f);
-    broken.setSample (1, 100, std::numeric_limits<float>::quiet_NaN());
-    source.push (broken);
-    EXPECT_TRUE (std::isfinite (source.getCorrelation()));
+    // A window holding a non-finite sample gives no new value: the ramp keeps its target of
+    // +1 through the samples after it.
+    for (const auto bad : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity() })
+    {
+        SCOPED_TRACE (bad);
+        source.prepare (48000.0);
+        auto broken = sineBuffer (2, 479 + 200, 48000.0, 440.0, 0.5f);
+        broken.setSample (1, 100, bad);
+        source.push (broken);
+        EXPECT_EQ (source.getCorrelation(), 1.0f);
+    }
+}
+
+TEST (CorrelationSource, UnusableSampleRatesLeaveAnEmptyWindow)
+{
+    const double rates[] = { 0.0, -1.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity() };
+
+    const auto sine = sineBuffer (1, 48000, 48000.0, 440.0, 0.5f);
+    auto inverted = sine;
+    inverted.applyGain (-1.0f);
+    const auto opposed = stereoOf (sine, inverted), same = stereoOf (sine, sine);
+
+    for (const auto rate : rates)
+    {
+        SCOPED_TRACE (rate);
+        tovi::CorrelationSource source;
+        source.prepare (48000.0);
+        source.push (opposed);
+        const auto before = source.getCorrelation();
+        ASSERT_NEAR (before, -1.0f, 1.0e-5f);
+
+        // Nothing is measured: the meter keeps showing the last value.
+        source.prepare (rate);
+        EXPECT_EQ (source.getWindowLength(), 0);
+        source.push (same);
+        EXPECT_EQ (source.getCorrelation(), before);
+
+        // Prepared again at a usable rate, it measures as before.
+        source.prepare (48000.0);
+        EXPECT_EQ (source.getWindowLength(), 479);
+        source.push (opposed);
+        EXPECT_NEAR (source.getCorrelation(), -1.0f, 1.0e-5f);
+    }
 }
 
 //==============================================================================

@@ -170,7 +170,8 @@ TEST (GonioMeterSource, MonoBuffersUnpreparedSourcesAndBadSamples)
 
     tovi::GonioMeterSource source;
     source.prepare (48000.0);
-    source.push (sineBuffer (1, 4800, 48000.0, 440.0, 0.5f));
+    const auto mono = sineBuffer (1, 4800, 48000.0, 440.0, 0.5f);
+    source.push (mono);
 
     const auto snapshot = source.getPoints();
     ASSERT_EQ (snapshot.points.size(), 48000);
@@ -184,7 +185,17 @@ TEST (GonioMeterSource, MonoBuffersUnpreparedSourcesAndBadSamples)
     broken.setSample (1, 5, std::numeric_limits<float>::quiet_NaN());
     source.push (broken);
     source.push (broken);
-    EXPECT_TRUE (std::isfinite (source.getHeldPeak()));
+
+    // The bad points count as silence: the peak stays the one of the sine written before.
+    float sinePeak = 0.0f;
+    for (int i = 0; i < mono.getNumSamples(); ++i)
+    {
+        const auto p = tovi::GonioMeterSource::rotatePoint (mono.getSample (0, i), mono.getSample (0, i));
+        sinePeak = juce::jmax (sinePeak, std::abs (p.x), std::abs (p.y));
+    }
+    ASSERT_GT (sinePeak, 0.7f);
+    EXPECT_EQ (source.getHeldPeak(), sinePeak);
+
     source.prepare (-1.0);
     source.push (broken);
     EXPECT_TRUE (source.getPoints().points.isEmpty());

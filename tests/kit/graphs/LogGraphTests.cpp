@@ -1,6 +1,7 @@
 #include "tests/kit/graphs/GraphTestSupport.h"
 
 #include "kit/graphs/LogGraphBase.h"
+#include "tests/support/RecordingContext.h"
 
 namespace
 {
@@ -164,10 +165,33 @@ TEST_F (LogGraphTest, MarginOfFourDrawsNoDecibelLabelsFiveDraws)
         graph.marginLeft = margin;
         graph.resized();
         const auto image = paintAt (400, 200);
-        const auto rows = clustersOf (reddishRows (image, { 0, 0, margin, 175 }));
+
+        // A 1-px box is too narrow for any glyph, so the texts are counted as they are drawn.
+        RecordingContext context (graph.getLocalBounds());
+        {
+            juce::Graphics g (context);
+            graph.paintGraph (g);
+        }
+
+        std::vector<juce::Rectangle<int>> marginTexts;
+        for (const auto& box : context.clipQueries)
+            if (box.getRight() <= margin)
+                marginTexts.push_back (box);
+
         if (margin == 4)
         {
-            EXPECT_TRUE (rows.empty());
+            EXPECT_TRUE (marginTexts.empty());
+            EXPECT_TRUE (clustersOf (reddishRows (image, { 0, 0, margin, 175 })).empty());
+            continue;
+        }
+
+        const auto area = graph.graphArea;
+        ASSERT_EQ (marginTexts.size(), 7u);
+        for (size_t i = 0; i < marginTexts.size(); ++i)
+        {
+            const auto v = -18 + 6 * (int) i;
+            SCOPED_TRACE (v);
+            EXPECT_EQ (marginTexts[i], juce::Rectangle<int> (0, expectedY (area.getY(), area.getHeight(), v, -18, 18) - 10, 1, 20));
         }
     }
 }

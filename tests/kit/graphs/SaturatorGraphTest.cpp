@@ -150,6 +150,61 @@ TEST_F (SaturatorGraphPaint, IdentityCurveLiesOnTheUnityLine)
     }
 }
 
+TEST_F (SaturatorGraphPaint, UnityAndFullScaleLinesAreThinOutlinesOfTheirDashes)
+{
+    // White over black at alpha 0x33: a pixel's red is 51 times the lines' coverage. The
+    // curve (a constant 0) runs through the middle, away from the pixels looked at.
+    TestSaturator flat ([] (float) { return 0.0f; });
+    const auto red = [] (const juce::Image& image, int x, int y) { return (int) image.getPixelAt (x, y).getRed(); };
+
+    for (const auto size : { 90, 130 })
+    {
+        SCOPED_TRACE (size);
+        tovi::SaturatorGraph graph (&flat);
+        graph.setColour (tovi::ColourIds::backgroundColourId, juce::Colours::black);
+        graph.setColour (tovi::ColourIds::textColourId, juce::Colours::white);
+        graph.setColour (tovi::ColourIds::primaryColourId, juce::Colours::blue);
+        graph.sendLookAndFeelChange();
+        graph.setScaleMode (tovi::SaturatorGraph::amplitude);
+        graph.setSize (size, size);
+        const auto area = graph.getGraphArea();
+        ASSERT_EQ (area.getWidth(), 90);
+        const auto image = paintComponent (graph);
+        saveArtefact (image, "saturator-graph-lines-" + juce::String (size), 6);
+
+        // The unity line x + y = area.x + area.bottom passes through pixel centres. Its dashes
+        // are 1 px wide, and their outline is stroked 0.5 px: hollow along the middle, so a
+        // pixel on the line (in the third dash) is fainter than those beside it.
+        const auto x = area.getX() + 15, y = area.getBottom() - 16;
+        EXPECT_NEAR (red (image, x, y), 21, 3);
+        for (const auto& beside : { juce::Point<int> (x, y - 1), juce::Point<int> (x, y + 1),
+                                    juce::Point<int> (x - 1, y), juce::Point<int> (x + 1, y) })
+            EXPECT_NEAR (red (image, beside.x, beside.y), 25, 3) << beside.toString();
+
+        if (! graph.isCompact())
+            continue;
+
+        // The full-scale lines lie on the centres of rows 7 and 82, dotted 0.5 px thick and
+        // 1 px long every 2 px; each dot's outline, stroked 0.5 px, covers its row from 0.25 px
+        // before the dot to 0.25 px after it, and nothing of the rows above and below.
+        for (const auto row : { 7, 82 })
+            for (int column = 20; column < 60; ++column)
+            {
+                SCOPED_TRACE (juce::String (column) + ", " + juce::String (row));
+                EXPECT_NEAR (red (image, column, row), column % 2 == 0 ? 51 : 25, 2);
+                EXPECT_EQ (red (image, column, row - 1), 0);
+                EXPECT_EQ (red (image, column, row + 1), 0);
+            }
+
+        // The two full-scale lines are dotted apart: between them only the unity line and
+        // the curve (blue, no red) show.
+        for (int row = 9; row < 81; ++row)
+            for (int column = 0; column < 90; ++column)
+                if (std::abs (column + row + 1 - 90) > 2)
+                    ASSERT_EQ (red (image, column, row), 0) << column << ", " << row;
+    }
+}
+
 TEST_F (SaturatorGraphPaint, CurveKeepsItsScaleInANonSquareGraph)
 {
     TestSaturator identity ([] (float x) { return x; });

@@ -87,13 +87,18 @@ TEST_F (SpectrumTest, ToneShowsAtItsFrequencyAndSilenceLiesOnTheBottom)
 
 TEST_F (SpectrumTest, NarrowHighPeakKeptByTheColumnMaximum)
 {
-    // A bin-centred tone far up, where one column spans several bins.
+    // A bin-centred tone far up, where one column spans several bins; one analysis, so
+    // bin 700 holds the tone's own level, 0.5, and its neighbours half of it.
     const auto binWidth = 44100.0 / 2048.0;
     fifo.prepare (44100.0);
-    pushTone (fifo, 44100.0, 700 * binWidth, 0.5f);
+    pushTone (fifo, 44100.0, 700 * binWidth, 0.5f, 2048);
     paint();
 
-    EXPECT_LT (curveYAt (display.getLivePath(), 700 * binWidth), (float) display.graphArea.getY() + 40.0f);
+    for (const auto* path : { &display.getLivePath(), &display.getPeakPath() })
+    {
+        const auto y = curveYAt (*path, 700 * binWidth);
+        EXPECT_NEAR (display.yToDecibels (y - (float) display.graphArea.getY()), 20.0 * std::log10 (0.5), 0.1);
+    }
 }
 
 TEST_F (SpectrumTest, LowColumnsInterpolateBetweenBins)
@@ -236,10 +241,35 @@ TEST_F (SpectrumTest, CurvesOnlyFlagsLeaveTheBackgroundTransparent)
 TEST_F (SpectrumTest, NullBufferDrawsGridButNoCurve)
 {
     SpectrumAnalyser empty (nullptr);
+    empty.setColour (tovi::LogGraphBase::backgroundColourId, juce::Colours::black);
+    empty.setColour (tovi::LogGraphBase::lineColourId, juce::Colours::white);
+    empty.setColour (tovi::LogGraphBase::outlineColourId, juce::Colours::blue);
+    empty.setColour (tovi::LogGraphBase::textColourId, juce::Colours::red);
     empty.setBounds (0, 0, 400, 200);
     empty.sendLookAndFeelChange();
-    paintComponent (empty);
+    const auto image = paintComponent (empty);
+    const auto area = empty.graphArea;
+    ASSERT_EQ (area, juce::Rectangle<int> (30, 10, 340, 160));
+
+    // Vertical lines (strong at label frequencies) on a row between two horizontal lines,
+    // horizontal lines every 3 dB left of the 20 Hz line, the outline along the top.
+    const auto row = expectedY (area.getY(), area.getHeight(), -31.5, -60, 0);
+    EXPECT_TRUE (pixelIs (image, expectedX (area.getX(), area.getWidth(), 1000), row, juce::Colour::greyLevel (0.5f), 2));
+    EXPECT_TRUE (pixelIs (image, expectedX (area.getX(), area.getWidth(), 30), row, juce::Colour::greyLevel (0.2f), 2));
+    const auto x = area.getX() + 5;
+    EXPECT_TRUE (pixelIs (image, x, expectedY (area.getY(), area.getHeight(), -30, -60, 0), juce::Colour::greyLevel (0.2f), 2));
+    EXPECT_TRUE (pixelIs (image, x, row, juce::Colours::black));
+    EXPECT_TRUE (pixelIs (image, x, area.getY(), juce::Colours::blue, 2));
+
+    // Six decibel labels on the left, ten frequency labels below.
+    EXPECT_EQ (clustersOf (reddishRows (image, { 0, 0, area.getX(), area.getBottom() + 2 }), 3).size(), 6u);
+    EXPECT_EQ (clustersOf (reddishColumns (image, { 0, area.getBottom() + 3, 400, 20 }), 2).size(), 10u);
+
+    // No curve: the area's bottom stays the background.
     EXPECT_TRUE (empty.getLivePath().isEmpty());
+    EXPECT_TRUE (empty.getPeakPath().isEmpty());
+    EXPECT_TRUE (pixelIs (image, x, area.getBottom() - 3, juce::Colours::black));
+    saveArtefact (image, "spectrum-analyser-no-buffer.png");
 }
 } // namespace
 

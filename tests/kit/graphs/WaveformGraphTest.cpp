@@ -85,16 +85,37 @@ TEST_F (WaveformGraphSource, MixOfChannelsGainWrapAndClear)
     EXPECT_EQ (trace.values[3], -std::numeric_limits<float>::infinity());
 }
 
-TEST_F (WaveformGraphSource, UnpreparedAndNarrowTracesTakeNoInput)
+TEST_F (WaveformGraphSource, WithoutADecimationEverySampleIsAColumn)
 {
-    // No rate yet: no decimation, so pushes are ignored instead of writing every sample.
+    const auto dB = [] (float level) { return (float) tovi::meterdrawing::decibelsFloored (level); };
+
+    // No rate or span yet: a column per sample, and no time for a release to fall over.
     Trace unprepared (juce::Colours::red, 0, 100.0f);
     unprepared.setWidth (100);
     EXPECT_EQ (unprepared.decimation, 0);
-    pushConstant (unprepared, 0.5f, 1000);
-    EXPECT_EQ (unprepared.writeIndex, 0);
-    EXPECT_EQ (unprepared.values[0], -std::numeric_limits<float>::infinity());
+    pushConstant (unprepared, 0.5f, 30);
+    pushConstant (unprepared, 0.1f, 20);
+    EXPECT_EQ (unprepared.writeIndex, 50);
+    EXPECT_EQ (unprepared.values[29], dB (0.5f));
+    EXPECT_EQ (unprepared.values[30], dB (0.1f));
+    EXPECT_EQ (unprepared.values[49], dB (0.1f));
+    EXPECT_EQ (unprepared.values[50], -std::numeric_limits<float>::infinity());
 
+    // A rate but no span: a column per sample, and a 1 ms release falls 40 dB over the
+    // 48 columns of 1 ms.
+    Trace unspanned (juce::Colours::red, 0, 1.0f);
+    unspanned.setSampleRate (48000.0, 0.0f);
+    unspanned.setWidth (100);
+    EXPECT_EQ (unspanned.decimation, 0);
+    pushConstant (unspanned, 1.0f, 1);
+    pushConstant (unspanned, 0.0f, 48);
+    EXPECT_EQ (unspanned.writeIndex, 49);
+    EXPECT_EQ (unspanned.values[0], 0.0f);
+    EXPECT_NEAR (unspanned.values[48], -40.0f, 0.01f);
+}
+
+TEST_F (WaveformGraphSource, NarrowTracesAndMissingTracesTakeNoInput)
+{
     Trace narrow (juce::Colours::red, 0, 100.0f);
     narrow.setSampleRate (48000.0, 1.0f);
     narrow.setWidth (0);

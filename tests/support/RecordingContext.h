@@ -1,0 +1,101 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <vector>
+
+namespace zorv::test
+{
+/** A graphics context that paints nothing and records what reaches it: the box of every
+    text drawn (juce::Graphics::drawText asks whether the box meets the clip before it lays
+    out any glyph, so even a text too narrow for one glyph is seen), the number of glyphs,
+    and where each image goes. Its clip starts as the given rectangle.
+*/
+class RecordingContext : public juce::LowLevelGraphicsContext
+{
+public:
+    explicit RecordingContext (juce::Rectangle<int> clip) { states.push_back ({ {}, clip }); }
+
+    /** Every rectangle asked about with clipRegionIntersects, in order, in device coordinates:
+        among them the box of every text drawn. */
+    std::vector<juce::Rectangle<int>> clipQueries;
+    /** Bounds of the images drawn (their size at their transform's translation). */
+    std::vector<juce::Rectangle<int>> images;
+    int glyphs = 0;
+
+    bool isVectorDevice() const override { return false; }
+
+    void setOrigin (juce::Point<int> o) override { state().origin += o; }
+    void addTransform (const juce::AffineTransform& t) override
+    {
+        jassert (t.isOnlyTranslation());
+        state().origin += juce::Point<float> (t.getTranslationX(), t.getTranslationY()).roundToInt();
+    }
+    float getPhysicalPixelScaleFactor() override { return 1.0f; }
+
+    bool clipToRectangle (const juce::Rectangle<int>& r) override
+    {
+        state().clip = state().clip.getIntersection (r + state().origin);
+        return ! isClipEmpty();
+    }
+    bool clipToRectangleList (const juce::RectangleList<int>& list) override { return clipToRectangle (list.getBounds()); }
+    void excludeClipRectangle (const juce::Rectangle<int>&) override {}
+    void clipToPath (const juce::Path& path, const juce::AffineTransform& t) override
+    {
+        clipToRectangle (path.getBoundsTransformed (t).getSmallestIntegerContainer());
+    }
+    void clipToImageAlpha (const juce::Image& image, const juce::AffineTransform& t) override
+    {
+        clipToRectangle (image.getBounds().toFloat().transformedBy (t).getSmallestIntegerContainer());
+    }
+
+    bool clipRegionIntersects (const juce::Rectangle<int>& r) override
+    {
+        clipQueries.push_back (r + state().origin);
+        return true;
+    }
+    juce::Rectangle<int> getClipBounds() const override { return state().clip - state().origin; }
+    bool isClipEmpty() const override { return state().clip.isEmpty(); }
+
+    void saveState() override { states.push_back (state()); }
+    void restoreState() override
+    {
+        if (states.size() > 1)
+            states.pop_back();
+    }
+    void beginTransparencyLayer (float) override { saveState(); }
+    void endTransparencyLayer() override { restoreState(); }
+
+    void setFill (const juce::FillType&) override {}
+    void setOpacity (float) override {}
+    void setInterpolationQuality (juce::Graphics::ResamplingQuality) override {}
+
+    void fillRect (const juce::Rectangle<int>&, bool) override {}
+    void fillRect (const juce::Rectangle<float>&) override {}
+    void fillRectList (const juce::RectangleList<float>&) override {}
+    void fillPath (const juce::Path&, const juce::AffineTransform&) override {}
+    void drawImage (const juce::Image& image, const juce::AffineTransform& t) override
+    {
+        images.push_back (image.getBounds() + state().origin
+                          + juce::Point<float> (t.getTranslationX(), t.getTranslationY()).roundToInt());
+    }
+    void drawLine (const juce::Line<float>&) override {}
+
+    void setFont (const juce::Font& f) override { font = f; }
+    const juce::Font& getFont() override { return font; }
+    void drawGlyph (int, const juce::AffineTransform&) override { ++glyphs; }
+
+private:
+    struct State
+    {
+        juce::Point<int> origin;
+        juce::Rectangle<int> clip;
+    };
+
+    State& state() { return states.back(); }
+    const State& state() const { return states.back(); }
+
+    std::vector<State> states;
+    juce::Font font;
+};
+} // namespace zorv::test
