@@ -2,6 +2,8 @@
 // filtering, layout, random choice and its reactions to the preset manager.
 #include "PresetBrowserTestSupport.h"
 
+#include "tests/support/HeadlessWindow.h"
+
 #include <thread>
 
 using namespace zorv::test;
@@ -319,6 +321,46 @@ TEST_F (PresetBrowserTest, RandomLoadsARowButNeverTheInitialPatch)
     EXPECT_FALSE (browser->getRandomButton().isEnabled());
     browser->loadRandomPreset();
     EXPECT_TRUE (loaded.contains (manager().getCurrentPreset().name));
+}
+
+TEST_F (PresetBrowserTest, ClickingTheCurrentRowLoadsItsFileAgain)
+{
+    HeadlessWindow window (*browser);
+    auto& box = table().getTableBox();
+    auto time = juce::Time::currentTimeMillis();
+
+    // A move, a press and a release on the row's name, through the window's peer.
+    const auto clickRow = [&] (const juce::String& name)
+    {
+        const auto row = rowOf (table(), name);
+        ASSERT_GE (row, 0) << name;
+        const auto cell = box.getCellPosition (tarsik::PresetTableView::nameColumn, row, true);
+        const auto at = window.getLocalPoint (&box, cell.getCentre()).toFloat();
+        const auto send = [&] (juce::ModifierKeys mods)
+        {
+            window.getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, mods,
+                                                juce::MouseInputSource::defaultPressure,
+                                                juce::MouseInputSource::defaultOrientation, time);
+        };
+        time += 1000; // never a double click
+        send ({});
+        send (juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier));
+        time += 60;
+        send ({});
+    };
+
+    clickRow ("Lead");
+    ASSERT_EQ (juce::String ("Lead"), manager().getCurrentPreset().name);
+    EXPECT_FLOAT_EQ (1.0f, processor->value ("level"));
+
+    processor->set ("level", -5.0f);
+    ASSERT_FLOAT_EQ (-5.0f, processor->value ("level"));
+
+    clickRow ("Lead");
+    EXPECT_FLOAT_EQ (1.0f, processor->value ("level")); // the file's value
+    EXPECT_EQ (juce::String ("Lead"), manager().getCurrentPreset().name);
+    EXPECT_EQ (juce::String ("Lead"), browser->getDisplay().getPreset().name);
+    EXPECT_EQ (rowOf (table(), "Lead"), box.getSelectedRow());
 }
 
 TEST_F (PresetBrowserTest, SaveWhileShownRebuildsRowsTreeAndBadges)
