@@ -210,16 +210,15 @@ void PresetBrowser::resized()
     juce::Component* parts[] = { &tree, resizerBar.get(), &table };
     layout.layOutComponents (parts, 3, 5, 5, working, inner, false, true);
 
-    // Without badges the filter controls have nothing to filter by.
+    // Without badges the button goes to the bottom left and the toggles keep their bounds.
     const auto hasBadges = ! badges.isEmpty();
     categoryLabel.setVisible (hasBadges);
-    showToggle.setVisible (hasBadges);
-    matchToggle.setVisible (hasBadges);
-
-    randomButton.setBounds (columnArea.getX(), height - 25, columnArea.getWidth(), 20);
 
     if (! hasBadges)
+    {
+        randomButton.setBounds (5, height - 25, column - 20, 20);
         return;
+    }
 
     juce::FlexBox badgeBox;
     badgeBox.flexDirection = juce::FlexBox::Direction::row;
@@ -250,6 +249,8 @@ void PresetBrowser::resized()
     toggleBox.items.add (juce::FlexItem (showToggle).withFlex (1.0f).withMargin (juce::FlexItem::Margin (0.0f, 20.0f, 0.0f, 0.0f)));
     toggleBox.items.add (juce::FlexItem (matchToggle).withFlex (1.0f));
     toggleBox.performLayout (juce::Rectangle<int> (categoryLabel.getX(), categoryLabel.getY() + 25, categoryLabel.getWidth(), 16));
+
+    randomButton.setBounds (columnArea.getX(), height - 25, columnArea.getWidth(), 20);
 
     repaint();
 }

@@ -2,6 +2,8 @@
 // filtering, layout, random choice and its reactions to the preset manager.
 #include "PresetBrowserTestSupport.h"
 
+#include "tests/support/HeadlessWindow.h"
+
 #include <thread>
 
 using namespace zorv::test;
@@ -247,16 +249,14 @@ TEST_F (PresetBrowserTest, LayoutFollowsTheWidth)
         EXPECT_EQ (juce::Rectangle<int> (columnArea.getX(), badges.getFirst()->getY() - 50, columnArea.getWidth(), 20),
                    label.getBounds());
 
-        const auto half = (float) (columnArea.getWidth() - 20) / 2.0f;
-        const auto& show = browser->getShowToggle();
-        const auto& match = browser->getMatchToggle();
-        EXPECT_EQ (label.getY() + 25, show.getY());
-        EXPECT_EQ (16, show.getHeight());
-        EXPECT_EQ (columnArea.getX(), show.getX());
-        EXPECT_NEAR (half, show.getWidth(), 1.0f);
-        EXPECT_EQ (columnArea.getRight(), match.getRight());
-        EXPECT_NEAR (half, match.getWidth(), 1.0f);
-        EXPECT_EQ (show.getY(), match.getY());
+        // The toggles share the label's width, 20 px apart, below it.
+        const auto half = (columnArea.getWidth() - 20) / 2;
+        EXPECT_EQ (juce::Rectangle<int> (columnArea.getX(), label.getY() + 25, half, 16), browser->getShowToggle().getBounds());
+        EXPECT_EQ (juce::Rectangle<int> (columnArea.getX() + half + 20, label.getY() + 25, half, 16),
+                   browser->getMatchToggle().getBounds());
+        EXPECT_TRUE (label.isVisible());
+        EXPECT_TRUE (browser->getShowToggle().isVisible());
+        EXPECT_TRUE (browser->getMatchToggle().isVisible());
     }
 }
 
@@ -323,6 +323,46 @@ TEST_F (PresetBrowserTest, RandomLoadsARowButNeverTheInitialPatch)
     EXPECT_TRUE (loaded.contains (manager().getCurrentPreset().name));
 }
 
+TEST_F (PresetBrowserTest, ClickingTheCurrentRowLoadsItsFileAgain)
+{
+    HeadlessWindow window (*browser);
+    auto& box = table().getTableBox();
+    auto time = juce::Time::currentTimeMillis();
+
+    // A move, a press and a release on the row's name, through the window's peer.
+    const auto clickRow = [&] (const juce::String& name)
+    {
+        const auto row = rowOf (table(), name);
+        ASSERT_GE (row, 0) << name;
+        const auto cell = box.getCellPosition (tarsik::PresetTableView::nameColumn, row, true);
+        const auto at = window.getLocalPoint (&box, cell.getCentre()).toFloat();
+        const auto send = [&] (juce::ModifierKeys mods)
+        {
+            window.getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, mods,
+                                                juce::MouseInputSource::defaultPressure,
+                                                juce::MouseInputSource::defaultOrientation, time);
+        };
+        time += 1000; // never a double click
+        send ({});
+        send (juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier));
+        time += 60;
+        send ({});
+    };
+
+    clickRow ("Lead");
+    ASSERT_EQ (juce::String ("Lead"), manager().getCurrentPreset().name);
+    EXPECT_FLOAT_EQ (1.0f, processor->value ("level"));
+
+    processor->set ("level", -5.0f);
+    ASSERT_FLOAT_EQ (-5.0f, processor->value ("level"));
+
+    clickRow ("Lead");
+    EXPECT_FLOAT_EQ (1.0f, processor->value ("level")); // the file's value
+    EXPECT_EQ (juce::String ("Lead"), manager().getCurrentPreset().name);
+    EXPECT_EQ (juce::String ("Lead"), browser->getDisplay().getPreset().name);
+    EXPECT_EQ (rowOf (table(), "Lead"), box.getSelectedRow());
+}
+
 TEST_F (PresetBrowserTest, SaveWhileShownRebuildsRowsTreeAndBadges)
 {
     findFolderItem (browser->getTree(), "User")->setOpen (true);
@@ -384,11 +424,12 @@ TEST_F (PresetBrowserTest, PaintsBackgroundAndDividers)
 }
 
 //==============================================================================
-TEST (PresetBrowserWithoutCategories, HidesTheFilterAndKeepsRandomInTheColumn)
+TEST (PresetBrowserWithoutCategories, HidesTheLabelAndPutsRandomAtTheBottomLeft)
 {
     ScopedClassicTheme theme;
     PresetFolders folders;
     writeFile (folders.userRoot().getChildFile ("Plain.tpre"), browserPreset (1.0f, "Me", ""));
+    writeFile (folders.userRoot().getChildFile ("Simple.tpre"), browserPreset (2.0f, "Me", "", "No category either"));
 
     PresetTestProcessor processor;
     tarsik::PresetBrowser browser (processor.getPresetManager());
@@ -397,11 +438,34 @@ TEST (PresetBrowserWithoutCategories, HidesTheFilterAndKeepsRandomInTheColumn)
 
     EXPECT_TRUE (browser.getBadges().isEmpty());
     EXPECT_FALSE (browser.getCategoryLabel().isVisible());
-    EXPECT_FALSE (browser.getShowToggle().isVisible());
-    EXPECT_FALSE (browser.getMatchToggle().isVisible());
-    EXPECT_EQ (juce::Rectangle<int> (455, 537, 140, 20), browser.getRandomButton().getBounds());
     EXPECT_EQ (juce::StringArray ({ "Factory *", "User" }), treeLines (browser.getTree()));
     EXPECT_FALSE (browser.getTree().getTreeView().areOpenCloseButtonsVisible());
     EXPECT_TRUE (rowNames (browser.getTable()).isEmpty()); // the factory folder is empty
+
+    struct Case { int width, column; };
+    for (const auto& c : { Case { 600, 150 }, Case { 699, 150 }, Case { 700, 200 }, Case { 900, 200 } })
+    {
+        SCOPED_TRACE (c.width);
+        const int height = 500;
+        browser.setSize (c.width, height);
+
+        EXPECT_EQ (juce::Rectangle<int> (c.width - c.column + 5, 5, c.column - 10, height - 10), browser.getDisplay().getBounds());
+        EXPECT_EQ (juce::Rectangle<int> (5, 5, 200, height - 10), browser.getTree().getBounds());
+        EXPECT_EQ (juce::Rectangle<int> (205, 5, 8, height - 10), browser.getResizerBar().getBounds());
+        EXPECT_EQ (juce::Rectangle<int> (213, 5, c.width - 10 - c.column - 208, height - 10), browser.getTable().getBounds());
+        EXPECT_EQ (juce::Rectangle<int> (5, height - 25, c.column - 20, 20), browser.getRandomButton().getBounds());
+        EXPECT_FALSE (browser.getCategoryLabel().isVisible());
+
+        // The toggles stay where they were: never laid out, they take no room.
+        EXPECT_TRUE (browser.getShowToggle().isVisible());
+        EXPECT_EQ (juce::Rectangle<int>(), browser.getShowToggle().getBounds());
+        EXPECT_EQ (juce::Rectangle<int>(), browser.getMatchToggle().getBounds());
+    }
+
+    browser.setSize (600, 562);
+    findFolderItem (browser.getTree(), "User")->setSelected (true, true);
+    ASSERT_EQ (juce::StringArray ({ "Plain", "Simple" }), rowNames (browser.getTable()));
+    EXPECT_TRUE (savePng (browser.createComponentSnapshot (browser.getLocalBounds(), false),
+                          artefactFile ("preset-browser-no-categories.png")));
 }
 } // namespace
