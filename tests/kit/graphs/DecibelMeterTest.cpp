@@ -282,7 +282,9 @@ TEST_F (DecibelMeterPaint, PollsTheSourceAndReadOutsFollow)
     parent.addAndMakeVisible (rmsValue);
     meter.setSize (20, 100);
 
-    runMessageLoop (150);
+    // The meter polls its source, and the read-outs their meter, on timers.
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return peakValue.getText() == "-6.0" && rmsValue.getText() == "-6.0"; },
+                                      "the read-outs to show the source's level"));
     EXPECT_EQ (peakValue.getText(), "-6.0");
     EXPECT_EQ (rmsValue.getText(), "-6.0");
 
@@ -294,7 +296,7 @@ TEST_F (DecibelMeterPaint, PollsTheSourceAndReadOutsFollow)
     EXPECT_TRUE (pixelIs (image, 10, 30, meterColour(), 1));
 
     parent.setEnabled (false);
-    runMessageLoop (80);
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return peakValue.getText() == "-"; }, "the disabled read-out"));
     EXPECT_EQ (peakValue.getText(), "-");
 }
 

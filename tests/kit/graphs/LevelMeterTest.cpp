@@ -179,13 +179,8 @@ TEST_F (LevelMeterPaint, PollsItsSourceOnceAttached)
 
     // The meter's timer polls the source: the full-scale peak shows once it has.
     juce::Image image;
-    const auto deadline = juce::Time::getMillisecondCounter() + 30000;
-
-    while (! pixelIs (image = paint (meter), 10, 1, dimmedMeter(), 1))
-    {
-        ASSERT_LT (juce::Time::getMillisecondCounter(), deadline) << "the meter never showed its source's peak";
-        runMessageLoop (5);
-    }
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return pixelIs (image = paint (meter), 10, 1, dimmedMeter(), 1); },
+                                      "the meter to show its source's peak"));
 
     saveArtefact (image, "level-meter", 3);
 
@@ -201,13 +196,7 @@ TEST_F (LevelMeterPaint, PollsItsSourceOnceAttached)
     } witness;
 
     witness.startTimer (33);
-    const auto witnessDeadline = juce::Time::getMillisecondCounter() + 30000;
-
-    while (witness.calls < 3)
-    {
-        ASSERT_LT (juce::Time::getMillisecondCounter(), witnessDeadline) << "the witness timer never ran";
-        runMessageLoop (5);
-    }
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return witness.calls >= 3; }, "the witness timer"));
 
     image = paint (meter);
     EXPECT_TRUE (pixelIs (image, 10, 1, dimmedMeter(), 1));   // detached: no more polling

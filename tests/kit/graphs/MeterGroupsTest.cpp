@@ -162,13 +162,19 @@ TEST_F (MeterGroups, PaintedAtKnownLevels)
 
     feed (sources[0], decibelsToGain (-6.0), decibelsToGain (-20.0));
     feed (sources[1], decibelsToGain (-1.0), 1.2f);   // the output's right channel clips
-    runMessageLoop (150);
-
-    const auto image = paintComponent (meters);
-    saveArtefact (image, "input-output-meters", 2);
 
     auto& input = meters.getInputMeters();
     auto& output = meters.getOutputMeters();
+    // The meters poll their sources, and the read-outs their meters, on timers.
+    EXPECT_TRUE (runMessageLoopUntil ([&]
+                                      {
+                                          return input.getPeakValue (false).getText() == "-6.0" && input.getPeakValue (true).getText() == "-20.0"
+                                              && input.getRmsValue (false).getText() == "-6.0" && output.getPeakValue (true).getText() == "1.6";
+                                      },
+                                      "the read-outs to show the sources' levels"));
+
+    const auto image = paintComponent (meters);
+    saveArtefact (image, "input-output-meters", 2);
     EXPECT_EQ (input.getPeakValue (false).getText(), "-6.0");
     EXPECT_EQ (input.getPeakValue (true).getText(), "-20.0");
     EXPECT_EQ (input.getRmsValue (false).getText(), "-6.0");

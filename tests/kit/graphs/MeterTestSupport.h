@@ -1,5 +1,7 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include "tests/kit/controls/ControlsTestSupport.h"
 
 #include "kit/controls/ClassicTheme.h"
@@ -96,5 +98,22 @@ inline int countColour (const juce::Image& image, juce::Rectangle<int> area, juc
 inline void runMessageLoop (int milliseconds)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}
+
+/** Runs the message loop until a condition holds (the displays' timers act), for up to 30 s. */
+template <typename Condition>
+::testing::AssertionResult runMessageLoopUntil (Condition condition, const char* what)
+{
+    const auto deadline = juce::Time::getMillisecondCounter() + 30000;
+
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounter() > deadline)
+            return ::testing::AssertionFailure() << "waited 30 s for " << what;
+
+        runMessageLoop (5);
+    }
+
+    return ::testing::AssertionSuccess();
 }
 } // namespace zorv::test
