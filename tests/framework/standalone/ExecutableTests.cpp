@@ -209,6 +209,11 @@ TEST (StandaloneExecutable, QuitsCleanlyWithTheAudioSettingsOpen)
         ASSERT_TRUE (xPressButton (false));
         ASSERT_TRUE (waitFor ([] { return xHasWindowNamed ("menu"); }, 30000)) << "the options menu never opened";
 
+        // Keys go to the window with the keyboard focus: the application's, once the window
+        // manager has given it (the open menu then takes them).
+        ASSERT_TRUE (waitFor ([&] { const auto focus = xFocusedWindow(); return focus == window || focus == xFindWindowNamed ("menu"); }, 30000))
+            << "the application never had the keyboard focus";
+
         // Its first item, "Audio/MIDI Settings...". The menu opens at the pointer, which may
         // already have highlighted that item: up to the last item, then round to the first.
         ASSERT_TRUE (xTypeKey ("Up"));

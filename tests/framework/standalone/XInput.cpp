@@ -182,6 +182,19 @@ bool xTypeKey (const char* keysymName)
     return keycode != 0;
 }
 
+unsigned long xFocusedWindow()
+{
+    auto* display = getDisplay();
+
+    if (display == nullptr)
+        return 0;
+
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus (display, &focus, &revert);
+    return (unsigned long) focus;
+}
+
 bool xGrabScreen (int& width, int& height, std::vector<unsigned int>& pixels)
 {
     auto* display = getDisplay();

@@ -30,6 +30,9 @@ unsigned int xGetScreenPixel (int screenX, int screenY);
 /** Asks a window to close as the window manager's close button does (WM_DELETE_WINDOW). */
 bool xRequestClose (unsigned long window);
 
+/** The window that has the keyboard focus (0 when none or no display). */
+unsigned long xFocusedWindow();
+
 /** Presses and releases the key with this keysym name ("Down", "Return"). */
 bool xTypeKey (const char* keysymName);
 
