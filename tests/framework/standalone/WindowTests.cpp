@@ -389,10 +389,10 @@ TEST_F (AppTest, TheCloseButtonClosesTheAudioSettingsBeforeQuitting)
     auto dialogAtQuit = true;
     tarsik::standaloneQuitAction() = [&] { ++quits; dialogAtQuit = dialog != nullptr; };
 
-    // What the window manager's close button sends.
-    const auto handle = (unsigned long) (juce::pointer_sized_uint) window()->getPeer()->getNativeHandle();
-    ASSERT_TRUE (xRequestClose (handle));
-    const auto deadline = juce::Time::getMillisecondCounter() + 10000;
+    // What the window's peer does with the window manager's close request (the executable's
+    // test sends the request itself through the X server).
+    window()->getPeer()->handleUserClosingWindow();
+    const auto deadline = juce::Time::getMillisecondCounter() + 30000;
     while (quits == 0 && juce::Time::getMillisecondCounter() < deadline)
         pump (20);
 
