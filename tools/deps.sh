@@ -12,7 +12,7 @@ packages=(
     libx11-dev libxtst-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev libxcomposite-dev
     libgl-dev libpng-dev libjpeg-dev zlib1g-dev
     googletest libgtest-dev libgmock-dev libbenchmark-dev
-    valgrind xvfb openbox xauth x11-xserver-utils
+    valgrind xvfb openbox xauth x11-xserver-utils x11-utils
     clang libclang-rt-14-dev
 )
 
