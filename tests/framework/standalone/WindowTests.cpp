@@ -53,17 +53,23 @@ std::vector<juce::Component*> menuItems (juce::Component& menuWindow)
     return items;
 }
 
+/** Runs the message loop until a condition holds, for up to 30 s; returns the condition. */
+template <typename Condition>
+bool pumpUntil (Condition condition)
+{
+    const auto deadline = juce::Time::getMillisecondCounter() + 30000;
+
+    while (! condition() && juce::Time::getMillisecondCounter() < deadline)
+        pump (20);
+
+    return condition();
+}
+
 juce::Component* waitForModal (int index = 0)
 {
-    for (int i = 0; i < 150; ++i)
-    {
-        if (auto* modal = juce::ModalComponentManager::getInstance()->getModalComponent (index))
-            return modal;
-
-        pump (20);
-    }
-
-    return nullptr;
+    auto* manager = juce::ModalComponentManager::getInstance();
+    return pumpUntil ([&] { return manager->getModalComponent (index) != nullptr; }) ? manager->getModalComponent (index)
+                                                                                     : nullptr;
 }
 
 /** Opens a popup menu with a real click on its button and picks item `index` (separators count). */
@@ -487,19 +493,14 @@ void clickUntilClosed (juce::Button& button)
 // still be the modal component for a moment on a busy machine).
 juce::Button* waitForDialogButton (const juce::String& text, juce::Component*& dialog)
 {
-    for (int i = 0; i < 250; ++i)
-    {
-        if (auto* modal = juce::ModalComponentManager::getInstance()->getModalComponent (0))
-            if (auto* button = findButton (*modal, text))
-            {
-                dialog = modal;
-                return button;
-            }
-
-        pump (20);
-    }
-
-    return nullptr;
+    juce::Button* button = nullptr;
+    pumpUntil ([&]
+               {
+                   dialog = juce::ModalComponentManager::getInstance()->getModalComponent (0);
+                   button = dialog != nullptr ? findButton (*dialog, text) : nullptr;
+                   return button != nullptr;
+               });
+    return button;
 }
 
 TEST_F (AppTest, SavesAndLoadsStateFilesThroughTheChoosers)
