@@ -135,7 +135,16 @@ bool saveEditorPicture (LoadedPlugin& plugin, const juce::File& png)
     {
         SignalThread audio (plugin);
         audio.startThread();
-        picture = plugin.takeEditorPicture (1500, error);
+        // Taken once the editor has painted over the window's plain background.
+        picture = plugin.takeEditorPicture ([] (const juce::Image& shown)
+        {
+            const auto first = shown.getPixelAt (0, 0);
+            for (int y = 0; y < shown.getHeight(); y += 4)
+                for (int x = 0; x < shown.getWidth(); x += 4)
+                    if (shown.getPixelAt (x, y) != first)
+                        return true;
+            return false;
+        }, 30000, error);
     }
 
     if (! picture.isValid())

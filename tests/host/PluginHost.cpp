@@ -217,7 +217,8 @@ public:
 
     bool hasEditor() const override { return instance->hasEditor(); }
 
-    juce::Image takeEditorPicture (int milliseconds, juce::String& error) override
+    juce::Image takeEditorPicture (const std::function<bool (const juce::Image&)>& isShown, int timeoutMs,
+                                   juce::String& error) override
     {
         if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
         {
@@ -241,9 +242,16 @@ public:
             window.setVisible (true);
             window.toFront (true);
 
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+            // The editor paints on the plug-in's own message loop, which runs on this one.
+            const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
 
-            picture = grabScreenArea (editor->getScreenBounds());
+            do
+            {
+                juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+                picture = grabScreenArea (editor->getScreenBounds());
+            }
+            while (! (picture.isValid() && isShown (picture)) && juce::Time::getMillisecondCounter() < deadline);
+
             window.clearContentComponent();
         }
 
@@ -428,7 +436,7 @@ public:
     // the processor's editor.
     bool hasEditor() const override { return false; }
 
-    juce::Image takeEditorPicture (int, juce::String& error) override
+    juce::Image takeEditorPicture (const std::function<bool (const juce::Image&)>&, int, juce::String& error) override
     {
         error = "The AAX stand-in offers no editor through its entry points";
         return {};

@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <functional>
 #include <memory>
 #include <ostream>
 
@@ -75,11 +76,12 @@ public:
     /** Whether the plug-in offers an editor to this host. */
     virtual bool hasEditor() const = 0;
 
-    /** Opens the plug-in's editor in a window on the display, runs the message loop for
-        `milliseconds`, then takes a picture of the editor as it shows on the screen and
-        closes it. Needs a display with a window manager; on failure returns an invalid
-        image and sets `error`. */
-    virtual juce::Image takeEditorPicture (int milliseconds, juce::String& error) = 0;
+    /** Opens the plug-in's editor in a window on the display and runs the message loop,
+        taking pictures of the editor as it shows on the screen, until `isShown` accepts one
+        or `timeoutMs` have passed; then closes it and returns the last picture. Needs a
+        display with a window manager; on failure returns an invalid image and sets `error`. */
+    virtual juce::Image takeEditorPicture (const std::function<bool (const juce::Image&)>& isShown, int timeoutMs,
+                                           juce::String& error) = 0;
 };
 
 /** Sets a Zorv parameter, found by its name, to a plain (unnormalised) value; false

@@ -8,6 +8,7 @@
 #include "Plugins/Zorv/DynamicEqAudioProcessorEditor.h"
 #include "framework/processor/ProductInfo.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/UserInput.h"
 
 #include <atomic>
 #include <map>
@@ -132,7 +133,7 @@ struct EditorFixture : ::testing::Test
     void openWindow()
     {
         // Windows move the display's one pointer and focus: one test process at a time.
-        ASSERT_TRUE (displayLock.enter (120000));
+        ASSERT_TRUE (displayLock.enter (300000));
         holdsDisplay = true;
 
         editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
@@ -140,15 +141,14 @@ struct EditorFixture : ::testing::Test
         editor->setVisible (true);
         editor->toFront (true);
         // Typing needs the window to hold the keyboard focus before the value editor opens.
-        for (int i = 0; i < 100 && ! editor->getPeer()->isFocused(); ++i)
-            runMessages (10);
-        runMessages (50);
+        ASSERT_TRUE (UserInput::focus (*editor));
+        ASSERT_TRUE (runPostedMessages()); // the editor's update of its controls among them
     }
 
     void set (const char* id, float value)
     {
         setParameter (*processor, id, value);
-        runMessages (10);
+        ASSERT_TRUE (runPostedMessages()); // the editor's update of its controls among them
     }
 
     std::map<juce::String, float> normalisedValues()
@@ -159,64 +159,39 @@ struct EditorFixture : ::testing::Test
         return values;
     }
 
-    // Real mouse and key events through the window's peer, as the window system delivers them.
-    juce::Point<float> at (juce::Component& c, juce::Point<int> local)
-    {
-        return editor->getLocalPoint (&c, local).toFloat();
-    }
-
-    void mouse (juce::Point<float> position, juce::ModifierKeys mods)
-    {
-        // Presses far enough apart that no two clicks make a double click; a release soon
-        // after its press, so that a click is no long press.
-        eventTime += mods.isAnyMouseButtonDown() || ! lastWasDown ? 600 : 20;
-        lastWasDown = mods.isAnyMouseButtonDown();
-        editor->getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position, mods,
-                                             juce::MouseInputSource::defaultPressure,
-                                             juce::MouseInputSource::defaultOrientation, eventTime);
-    }
-
+    // The user's mouse and keys; what they set going on the message thread has happened when
+    // these return.
     void click (juce::Component& c)
     {
-        const auto p = at (c, c.getLocalBounds().getCentre());
-        mouse (p, {});
-        mouse (p, juce::ModifierKeys::leftButtonModifier);
-        mouse (p, {});
-        runMessages (10);
+        ASSERT_TRUE (input.click (c));
+        ASSERT_TRUE (runPostedMessages());
     }
 
     void drag (juce::Component& c, int dy)
     {
-        const auto p = at (c, c.getLocalBounds().getCentre());
-        mouse (p, {});
-        mouse (p, juce::ModifierKeys::leftButtonModifier);
-        mouse (p.translated (0, (float) dy / 2), juce::ModifierKeys::leftButtonModifier);
-        mouse (p.translated (0, (float) dy), juce::ModifierKeys::leftButtonModifier);
-        mouse (p.translated (0, (float) dy), {});
-        runMessages (10);
+        const auto centre = c.getLocalBounds().getCentre();
+        ASSERT_TRUE (input.drag (c, centre, { centre.translated (0, dy / 2), centre.translated (0, dy) }));
+        ASSERT_TRUE (runPostedMessages());
     }
 
     void type (tovi::params::Knob& knob, const juce::String& text)
     {
         click (knob.valueLabel);
         ASSERT_TRUE (knob.valueLabel.isBeingEdited());
-        auto* peer = editor->getPeer();
         auto* textEditor = knob.valueLabel.getCurrentTextEditor();
         ASSERT_NE (textEditor, nullptr);
         textEditor->selectAll();
-        for (auto ch : text)
-            peer->handleKeyPress (juce::KeyPress (ch, {}, ch));
-        peer->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
-        for (int i = 0; i < 50 && knob.valueLabel.isBeingEdited(); ++i)
-            runMessages (5);
+        UserInput::type (*editor, text);
+        UserInput::key (*editor, juce::KeyPress (juce::KeyPress::returnKey));
+        ASSERT_TRUE (waitUntil ([&] { return ! knob.valueLabel.isBeingEdited(); })) << "the value editor stayed open";
+        ASSERT_TRUE (runPostedMessages());
     }
 
     std::unique_ptr<DynamicEqAudioProcessor> processor;
     std::unique_ptr<Editor> editor;
     juce::InterProcessLock displayLock { getDisplayLockName() };
     bool holdsDisplay = false;
-    juce::int64 eventTime = juce::Time::currentTimeMillis();
-    bool lastWasDown = false;
+    UserInput input;
 };
 
 } // namespace zorv::test

@@ -83,7 +83,7 @@ TEST_P (ControlStates, FollowTheSixParameters)
     const auto& c = GetParam();
     for (const auto& [id, value] : c.settings)
         setParameter (*processor, id, value);
-    runMessages (30);
+    ASSERT_TRUE (runPostedMessages()); // the editor updates its controls asynchronously
 
     auto& filter = editor->getFilterPanel();
     auto& modulator = editor->getModulatorPanel();

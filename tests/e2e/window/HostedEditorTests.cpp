@@ -49,7 +49,43 @@ TEST_P (HostedEditor, OpensInAWindowAndShowsTheGraphAndPanels)
         ASSERT_TRUE (plugin->process (block, nullptr));
     }
 
-    const auto picture = plugin->takeEditorPicture (800, error);
+    // Not an empty window: the graph's labels and curves and the panels give many colours...
+    auto countColours = [] (const juce::Image& picture)
+    {
+        std::set<juce::uint32> colours;
+        for (int y = 0; y < picture.getHeight(); y += 3)
+            for (int x = 0; x < picture.getWidth(); x += 3)
+                colours.insert (picture.getPixelAt (x, y).getARGB());
+        return colours.size();
+    };
+
+    // ... and the filter graph lies under the top bar (38 px) with its plotting area inside
+    // margins of 30, 10, 30 and 30 px: (30, 48) to (570, 200). Its outline runs along the
+    // area's top row, and the flat curve of the default filter (a peak of 0 dB) along the
+    // 0 dB row, 76 px lower: each (but for a few pixels where the ends of a line are
+    // smoothed) one colour across the area that differs from the rows beside it.
+    auto isLineAcrossTheArea = [] (const juce::Image& picture, int row, int rowBeside)
+    {
+        if (picture.getWidth() < 570 || picture.getHeight() <= juce::jmax (row, rowBeside))
+            return ::testing::AssertionFailure() << "the picture is " << picture.getWidth() << " x " << picture.getHeight();
+
+        const auto colour = picture.getPixelAt (300, row);
+        auto same = 0, standsOut = 0;
+        for (int x = 31; x < 569; ++x)
+        {
+            same += picture.getPixelAt (x, row) == colour ? 1 : 0;
+            standsOut += picture.getPixelAt (x, rowBeside) != colour ? 1 : 0;
+        }
+        return ::testing::AssertionResult (same >= 530 && standsOut >= 530)
+            << "row " << row << ": " << same << " of 538 pixels in one colour, " << standsOut
+            << " differ from row " << rowBeside;
+    };
+
+    // The picture is taken once the window shows all that, or after 30 s.
+    const auto picture = plugin->takeEditorPicture ([&] (const juce::Image& shown)
+    {
+        return countColours (shown) > 100 && isLineAcrossTheArea (shown, 48, 47) && isLineAcrossTheArea (shown, 124, 120);
+    }, 30000, error);
     ASSERT_TRUE (picture.isValid()) << error;
     EXPECT_EQ (picture.getWidth(), 600);
     EXPECT_EQ (picture.getHeight(), 630);
@@ -64,33 +100,9 @@ TEST_P (HostedEditor, OpensInAWindowAndShowsTheGraphAndPanels)
         juce::PNGImageFormat().writeImageToStream (picture, out);
     }
 
-    // Not an empty window: the graph's labels and curves and the panels give many colours...
-    std::set<juce::uint32> colours;
-    for (int y = 0; y < picture.getHeight(); y += 3)
-        for (int x = 0; x < picture.getWidth(); x += 3)
-            colours.insert (picture.getPixelAt (x, y).getARGB());
-    EXPECT_GT (colours.size(), 100u);
-
-    // ... and the filter graph lies under the top bar (38 px) with its plotting area inside
-    // margins of 30, 10, 30 and 30 px: (30, 48) to (570, 200). Its outline runs along the
-    // area's top row, and the flat curve of the default filter (a peak of 0 dB) along the
-    // 0 dB row, 76 px lower: each (but for a few pixels where the ends of a line are
-    // smoothed) one colour across the area that differs from the rows beside it.
-    auto isLineAcrossTheArea = [&picture] (int row, int rowBeside)
-    {
-        const auto colour = picture.getPixelAt (300, row);
-        auto same = 0, standsOut = 0;
-        for (int x = 31; x < 569; ++x)
-        {
-            same += picture.getPixelAt (x, row) == colour ? 1 : 0;
-            standsOut += picture.getPixelAt (x, rowBeside) != colour ? 1 : 0;
-        }
-        return ::testing::AssertionResult (same >= 530 && standsOut >= 530)
-            << "row " << row << ": " << same << " of 538 pixels in one colour, " << standsOut
-            << " differ from row " << rowBeside;
-    };
-    EXPECT_TRUE (isLineAcrossTheArea (48, 47));
-    EXPECT_TRUE (isLineAcrossTheArea (124, 120));
+    EXPECT_GT (countColours (picture), 100u);
+    EXPECT_TRUE (isLineAcrossTheArea (picture, 48, 47));
+    EXPECT_TRUE (isLineAcrossTheArea (picture, 124, 120));
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, HostedEditor, ::testing::Values (Format::vst3, Format::vst),
@@ -102,7 +114,7 @@ TEST (HostedEditor, AaxStandInOffersNoEditorThroughItsEntryPoints)
     auto plugin = load (Format::aax, deliverableInBuild (zorv::test::getBuildDir(), Format::aax), error);
     ASSERT_NE (plugin, nullptr) << error;
     EXPECT_FALSE (plugin->hasEditor());
-    EXPECT_FALSE (plugin->takeEditorPicture (10, error).isValid());
+    EXPECT_FALSE (plugin->takeEditorPicture ([] (const juce::Image&) { return true; }, 10, error).isValid());
     EXPECT_TRUE (error.isNotEmpty());
 }
 } // namespace

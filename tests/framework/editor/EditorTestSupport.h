@@ -4,6 +4,7 @@
 #include "framework/editor/TarsikEditor.h"
 #include "framework/processor/SystemOpener.h"
 #include "support/TestSupport.h"
+#include "support/UserInput.h"
 
 #include <gtest/gtest.h>
 
@@ -45,18 +46,6 @@ public:
 inline void pump (int milliseconds = 30)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
-}
-
-/** Pumps until the condition holds or the time is up; returns the condition. */
-template <typename Condition>
-bool pumpUntil (Condition&& condition, int timeoutMs)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-
-    while (! condition() && juce::Time::getMillisecondCounter() < end)
-        pump (10);
-
-    return condition();
 }
 
 /** Records what the system opener is asked to start, instead of starting it. */
@@ -153,7 +142,6 @@ public:
         setVisible (true);
         setWantsKeyboardFocus (true);
         toFront (true);
-        pumpUntil ([this] { return juce::Process::isForegroundProcess() && getPeer()->isFocused(); }, 1000);
     }
 
     ~HostWindow() override
@@ -202,64 +190,6 @@ private:
     void componentBeingDeleted (juce::Component&) override {}
 
     juce::Component& editor;
-};
-
-/** Real mouse and key events, sent through a window's peer as the window system would. */
-struct Input
-{
-    static juce::Point<float> inPeer (juce::Component& target, juce::Point<int> local)
-    {
-        auto* peer = target.getPeer();
-        return peer->getComponent().getLocalPoint (&target, local.toFloat());
-    }
-
-    static void send (juce::Component& target, juce::Point<int> local, juce::ModifierKeys mods)
-    {
-        auto* peer = target.getPeer();
-        ASSERT_NE (peer, nullptr);
-        // The pointer itself moves too: menus follow the live pointer position.
-        juce::Desktop::setMousePosition (target.localPointToGlobal (local));
-
-        // What the window system's event handler does before it passes an event on.
-        juce::ModifierKeys::currentModifiers = juce::ModifierKeys::currentModifiers.withoutMouseButtons()
-                                                   .withFlags (mods.getRawFlags());
-        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, inPeer (target, local), mods,
-                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                                juce::Time::currentTimeMillis());
-    }
-
-    static void move (juce::Component& target, juce::Point<int> local)
-    {
-        send (target, local, {});
-        pump (5);
-    }
-
-    static void click (juce::Component& target, juce::Point<int> local)
-    {
-        move (target, local);
-        send (target, local, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier));
-        pump (5);
-        send (target, local, {});
-        pump (5);
-    }
-
-    static void clickCentre (juce::Component& target)
-    {
-        click (target, target.getLocalBounds().getCentre());
-    }
-
-    static bool key (juce::Component& windowContent, const juce::KeyPress& key)
-    {
-        auto* peer = windowContent.getPeer();
-        return peer != nullptr && peer->handleKeyPress (key);
-    }
-
-    static void type (juce::Component& windowContent, const juce::String& text)
-    {
-        for (auto c : text)
-            key (windowContent, juce::KeyPress ((int) c, {}, c));
-        pump (5);
-    }
 };
 
 inline bool hasDisplay()

@@ -254,7 +254,7 @@ TEST_F (PartsTest, TreeShowsFoldersOnlyAndChoosesTheFactoryFolderAtEveryRebuild)
     EXPECT_TRUE (tree.getTreeView().areOpenCloseButtonsVisible());
     EXPECT_EQ (juce::StringArray ({ "Factory", "User", "Factory" }), chosen);
 
-    pumpMessages (20); // the view places its items asynchronously
+    ASSERT_TRUE (runPostedMessages()); // the view places its items asynchronously
     auto image = paintComponent (tree);
     savePng (image, artefactFile ("preset-tree-parts.png"));
     const auto item = findFolderItem (tree, "Factory")->getItemPosition (true);

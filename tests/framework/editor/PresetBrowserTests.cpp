@@ -301,7 +301,7 @@ TEST_F (PresetBrowserTest, RandomLoadsARowButNeverTheInitialPatch)
 
     for (int i = 0; i < 20; ++i)
         browser->getRandomButton().triggerClick();
-    pumpMessages (20);
+    ASSERT_TRUE (runPostedMessages());
     EXPECT_EQ (juce::String ("Lead"), manager().getCurrentPreset().name);
 
     press (*badge ("Tools"), true);
@@ -406,7 +406,7 @@ TEST_F (PresetBrowserTest, HostThreadLoadReachesTheBrowserOnTheMessageThread)
 {
     std::thread host ([this] { manager().loadPreset (4); });
     host.join();
-    pumpMessages (50);
+    ASSERT_TRUE (runPostedMessages()); // the load reaches the browser through the message thread
 
     EXPECT_EQ (juce::String ("Warm"), browser->getDisplay().getPreset().name);
     EXPECT_EQ (rowOf (table(), "Warm"), table().getTableBox().getSelectedRow());

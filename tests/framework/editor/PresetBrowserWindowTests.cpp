@@ -4,6 +4,7 @@
 
 #include "Plugins/Zorv/DynamicEqAudioProcessor.h"
 #include "framework/processor/SystemOpener.h"
+#include "support/UserInput.h"
 
 using namespace zorv::test;
 
@@ -23,39 +24,22 @@ struct HostWindow : juce::Component
     juce::Array<int> keys;
 };
 
-/** Mouse and keys as the window system delivers them: through the window's peer, with the
-    system pointer moved to the same place. */
+/** The user's pointer and keys on the window. */
 struct Pointer
 {
     explicit Pointer (juce::Component& w) : window (w) {}
 
-    void send (juce::Point<float> at, juce::ModifierKeys mods)
-    {
-        window.getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, mods,
-                                            juce::MouseInputSource::defaultPressure,
-                                            juce::MouseInputSource::defaultOrientation, time);
-    }
-
     void moveTo (juce::Component& target, juce::Point<int> local)
     {
-        const auto at = window.getLocalPoint (&target, local).toFloat();
-        juce::Desktop::getInstance().getMainMouseSource().setScreenPosition (window.localPointToGlobal (at));
-        time += 20;
-        send (at, {});
-        pumpMessages (10);
+        ASSERT_TRUE (input.moveTo (target, local));
     }
 
+    /** A click; what it set going on the message thread has happened when this returns. */
     void click (juce::Component& target, juce::Point<int> local, bool right = false)
     {
         ensureWindowFocus(); // an open menu closes itself while the process has no focus
-        const auto at = window.getLocalPoint (&target, local).toFloat();
-        juce::Desktop::getInstance().getMainMouseSource().setScreenPosition (window.localPointToGlobal (at));
-        time += 1000; // never a double click
-        send (at, {});
-        send (at, juce::ModifierKeys (right ? juce::ModifierKeys::rightButtonModifier : juce::ModifierKeys::leftButtonModifier));
-        time += 60;
-        send (at, {});
-        pumpMessages (20);
+        ASSERT_TRUE (input.click (target, local, {}, right ? juce::ModifierKeys::rightButtonModifier : juce::ModifierKeys::leftButtonModifier));
+        ASSERT_TRUE (runPostedMessages());
     }
 
     /** Brings the window back to the front when another program took the display's focus
@@ -63,23 +47,18 @@ struct Pointer
         had them. */
     void ensureWindowFocus()
     {
-        for (int i = 0; i < 100 && ! window.getPeer()->isFocused(); ++i)
-        {
-            if (i % 10 == 0)
-                window.toFront (true);
-            pumpMessages (20);
-        }
+        ASSERT_TRUE (UserInput::focus (window));
     }
 
     void key (int keyCode)
     {
         ensureWindowFocus();
-        window.getPeer()->handleKeyPress (juce::KeyPress (keyCode));
-        pumpMessages (10);
+        UserInput::key (window, juce::KeyPress (keyCode));
+        ASSERT_TRUE (runPostedMessages());
     }
 
     juce::Component& window;
-    juce::int64 time = juce::Time::currentTimeMillis();
+    UserInput input;
 };
 
 class PresetBrowserWindowTest : public ::testing::Test
@@ -91,7 +70,7 @@ protected:
             GTEST_SKIP() << "needs a display";
 
         // One window of these tests at a time on the display: they depend on its focus.
-        ASSERT_TRUE (displayLock.enter (60000));
+        ASSERT_TRUE (displayLock.enter (300000));
 
         const auto source = getSourceDir();
         ASSERT_TRUE (source.getChildFile ("assets/presets").isDirectory()) << "source folder not found";
@@ -137,7 +116,7 @@ protected:
     {
         tarsik::SystemOpener::setLauncher ({});
         juce::PopupMenu::dismissAllActiveMenus();
-        pumpMessages (20);
+        runPostedMessages();
         browser.reset();
         window.removeFromDesktop();
         processor.reset();
@@ -151,7 +130,6 @@ protected:
     {
         pointer.ensureWindowFocus();
         browser->setVisible (true);
-        pumpMessages (50);
     }
 
     void clickFolder (const juce::String& text)
@@ -171,7 +149,6 @@ protected:
         auto& view = browser->getTree().getTreeView();
         const auto area = item->getItemPosition (true);
         pointer.click (view, { area.getX() - 10, area.getY() + item->getItemHeight() / 2 }); // the open/close button
-        pumpMessages (20);
     }
 
     void clickRow (const juce::String& name, bool right = false)
@@ -180,7 +157,6 @@ protected:
         ASSERT_GE (row, 0) << name;
         auto& box = table().getTableBox();
         box.scrollToEnsureRowIsOnscreen (row);
-        pumpMessages (20);
         const auto cell = box.getCellPosition (tarsik::PresetTableView::nameColumn, row, true);
         pointer.click (box, cell.getCentre().withX (cell.getX() + 10), right);
     }
@@ -196,9 +172,7 @@ protected:
 
     juce::Component* openMenu()
     {
-        // A loaded machine can take a while to put the menu on screen.
-        for (int i = 0; i < 300 && juce::Component::getCurrentlyModalComponent() == nullptr; ++i)
-            pumpMessages (10);
+        waitUntil ([] { return juce::Component::getCurrentlyModalComponent() != nullptr; });
         return juce::Component::getCurrentlyModalComponent();
     }
 
@@ -364,7 +338,8 @@ TEST_F (PresetBrowserWindowTest, RevealLocationHandsThePathOverAsItStands)
     keep (*menu, "preset-browser-row-menu.png");
     pointer.key (juce::KeyPress::downKey);
     pointer.key (juce::KeyPress::returnKey);
-    pumpMessages (50);
+    ASSERT_TRUE (waitUntil ([&] { return ! launched.isEmpty(); })) << "nothing was opened";
+    ASSERT_TRUE (runPostedMessages());
 
     ASSERT_EQ (1, launched.size());
     EXPECT_EQ ((juce::StringArray { juce::String ("xdg-open"), pack.getFullPathName() }), launched.getReference (0));
@@ -377,7 +352,8 @@ TEST_F (PresetBrowserWindowTest, RevealLocationHandsThePathOverAsItStands)
     ASSERT_NE (nullptr, openMenu());
     pointer.key (juce::KeyPress::downKey);
     pointer.key (juce::KeyPress::returnKey);
-    pumpMessages (50);
+    ASSERT_TRUE (waitUntil ([] { return juce::Component::getCurrentlyModalComponent() == nullptr; })) << "the menu stayed open";
+    ASSERT_TRUE (runPostedMessages()); // the menu's answer among them
     EXPECT_EQ (1, launched.size());
 }
 

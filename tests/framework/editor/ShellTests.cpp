@@ -192,12 +192,12 @@ TEST_F (Shell, AChosenScaleStaysAndIsSavedAtOnce)
     editor->getSettingsModal().getScaleBox().setSelectedId (6, juce::sendNotificationSync);
 
     EXPECT_EQ (scaleOnDisk(), "2.0");
-    pump (100);
+    ASSERT_TRUE (runPostedMessages());
     EXPECT_FLOAT_EQ (transformScale (*editor), 2.0f);
     EXPECT_FLOAT_EQ (transformScale (*second), 2.0f);
 
     // The watcher sees our own save; the scale must not fall back.
-    pump (1300);
+    ASSERT_TRUE (letTimersRun (1000)); // the file watcher polls every second
     EXPECT_FLOAT_EQ (transformScale (*editor), 2.0f);
     EXPECT_EQ (second->getSettingsModal().getScaleBox().getSelectedId(), 6);
     EXPECT_EQ (processor->getSettingsFile().getValue ("scale"), "2.0");
@@ -222,7 +222,7 @@ TEST_F (Shell, AScaleThatCannotBeSavedStaysInEffect)
     ASSERT_TRUE (productFolder().replaceWithText ("in the way"));
 
     editor->getSettingsModal().getScaleBox().setSelectedId (5, juce::sendNotificationSync);
-    pump (100);
+    ASSERT_TRUE (runPostedMessages());
     juce::Logger::setCurrentLogger (logger);
 
     EXPECT_FLOAT_EQ (transformScale (*editor), 1.5f);
@@ -249,7 +249,7 @@ TEST_F (Shell, AScaleWrittenByAnotherInstanceArrivesThroughTheWatcher)
     juce::Thread::sleep (1100); // a later modification time than the one the watcher saw
     writeSettings ("0.5");
 
-    EXPECT_TRUE (pumpUntil ([&] { return transformScale (*editor) == 0.5f; }, 2500));
+    EXPECT_TRUE (waitUntil ([&] { return transformScale (*editor) == 0.5f; })) << "the editor never rescaled";
     EXPECT_EQ (editor->getSettingsModal().getScaleBox().getSelectedId(), 1);
 }
 
@@ -312,7 +312,7 @@ TEST_F (Shell, ToastsStayWithAnOpenEditorWhenAnotherCloses)
     EXPECT_EQ (toasts.getBounds(), first->getLocalBounds());
 
     toasts.showError ("still shown");
-    pump (20);
+    ASSERT_TRUE (runPostedMessages());
     EXPECT_TRUE (toasts.isVisible());
 
     first.reset();
@@ -350,7 +350,7 @@ TEST_F (Shell, BrowserToggleFollowsTheBrowserAndSurvivesASave)
     editor->getSavePresetModal().setVisible (true);
     editor->getSavePresetModal().getNameEditor().setText ("Browser Open");
     editor->getSavePresetModal().getSaveButton().triggerClick();
-    pump (50);
+    ASSERT_TRUE (runPostedMessages());
 
     EXPECT_FALSE (editor->getSavePresetModal().isVisible());
     EXPECT_TRUE (editor->getPresetBrowser().isVisible());
@@ -388,7 +388,7 @@ TEST_F (Shell, HostThreadLoadsReachTheTopBarOnTheMessageThread)
     host.join();
 
     EXPECT_EQ (bar.presetSelector.getSelectedId(), 1); // not touched from the host thread
-    EXPECT_TRUE (pumpUntil ([&] { return bar.presetSelector.getSelectedId() == 3; }, 5000))
+    EXPECT_TRUE (waitUntil ([&] { return bar.presetSelector.getSelectedId() == 3; }))
         << "the load never reached the top bar";
     EXPECT_TRUE (bar.previousButton.isEnabled());
     EXPECT_EQ (previous.onMessageThread.load(), 1);
@@ -423,7 +423,7 @@ TEST_F (Shell, ListenerCallsFromAHostThreadUpdateTheTopBarOnTheMessageThread)
 
         EXPECT_EQ (bar.presetSelector.getSelectedId(), before); // not touched from the host thread
         EXPECT_EQ (previous.elsewhere.load(), 0);
-        EXPECT_TRUE (pumpUntil ([&] { return bar.presetSelector.getSelectedId() == row.index + 1; }, 5000))
+        EXPECT_TRUE (waitUntil ([&] { return bar.presetSelector.getSelectedId() == row.index + 1; }))
             << "the call never reached the top bar";
         EXPECT_EQ (bar.previousButton.isEnabled(), row.previousEnabled);
         EXPECT_EQ (previous.onMessageThread.load(), 1);
@@ -478,7 +478,7 @@ TEST_F (Shell, SaveDialogStartsFromTheCurrentPresetAndTheLastAuthor)
     // A user preset with two categories.
     auto& presets = processor->getPresetManager();
     presets.savePreset ({ "Two Tags", "Jo Doe", "Bright and wide", "Vocal,Air" });
-    pump (20);
+    ASSERT_TRUE (runPostedMessages());
     dialog.setVisible (true);
     EXPECT_EQ (dialog.getNameEditor().getText(), "Two Tags");
     EXPECT_EQ (dialog.getCategoriesEditor().getText(), "Air,Vocal");
@@ -509,7 +509,7 @@ TEST_F (Shell, TheHiddenSaveDialogKeepsNoBlinkingCarets)
     EXPECT_EQ (dialog.getNameEditor().getText(), "typed");
 
     dialog.getCancelButton().triggerClick();
-    pump (10);
+    ASSERT_TRUE (runPostedMessages());
     EXPECT_EQ (caretsShown(), 0);
 }
 
@@ -522,14 +522,14 @@ TEST_F (Shell, SaveDialogPassesTextsAsTypedEvenAnEmptyName)
 
     dialog.setVisible (true);
     dialog.getSaveButton().triggerClick();
-    pump (10);
+    ASSERT_TRUE (runPostedMessages());
 
     ASSERT_EQ (requests.size(), 1u);
     EXPECT_EQ (requests[0].name, "");
     EXPECT_TRUE (dialog.isVisible());
 
     dialog.getCancelButton().triggerClick();
-    pump (10);
+    ASSERT_TRUE (runPostedMessages());
     EXPECT_FALSE (dialog.isVisible());
 }
 
@@ -544,7 +544,7 @@ TEST_F (Shell, SaveDialogClosesWhenTheUserFolderCannotBeMade)
     ASSERT_TRUE (userData().getChildFile ("Tarsik").replaceWithText ("in the way"));
 
     editor->getSavePresetModal().setVisible (true);
-    pump (20);
+    ASSERT_TRUE (runPostedMessages());
 
     EXPECT_FALSE (editor->getSavePresetModal().isVisible());
     ASSERT_GT (toasts.getNumToasts(), toastsBefore);
@@ -564,7 +564,7 @@ TEST_F (Shell, ManualOpensWhenInstalled)
     auto editor = openEditor();
     const auto toastsBefore = processor->getToastManager().getNumToasts();
     editor->openUserManual();
-    pump (20);
+    ASSERT_TRUE (runPostedMessages());
 
     ASSERT_EQ (launches.commands.size(), 1u);
     EXPECT_EQ (launches.commands[0], (juce::StringArray { "xdg-open", manual.getFullPathName() }));
@@ -580,7 +580,7 @@ TEST_F (Shell, MissingManualToastsAndOpensTheDownloadPage)
     auto& toasts = processor->getToastManager();
     const auto toastsBefore = toasts.getNumToasts();
     editor->openUserManual();
-    pump (20);
+    ASSERT_TRUE (runPostedMessages());
 
     ASSERT_EQ (toasts.getNumToasts(), toastsBefore + 1);
     EXPECT_EQ (toasts.getToast (toastsBefore)->message,
@@ -592,7 +592,7 @@ TEST_F (Shell, MissingManualToastsAndOpensTheDownloadPage)
     launches.succeed = false;
     ASSERT_TRUE (tarsik::getUserManualFile().replaceWithText ("%PDF-1.4"));
     editor->openUserManual();
-    pump (20);
+    ASSERT_TRUE (runPostedMessages());
     EXPECT_EQ (toasts.getNumToasts(), toastsBefore + 2);
     ASSERT_EQ (launches.commands.size(), 3u);
     EXPECT_EQ (launches.commands[2][1], "https://tarsik.example/plugins/zorv#plugindownloads");

@@ -9,101 +9,6 @@ using namespace zorv::test;
 
 namespace
 {
-/** The first component on screen (menus included) whose accessible title is the text. */
-juce::Component* findOnScreen (const juce::String& title, juce::AccessibilityRole role)
-{
-    std::function<juce::Component* (juce::Component&)> search = [&] (juce::Component& c) -> juce::Component*
-    {
-        if (c.isShowing())
-            if (auto* handler = c.getAccessibilityHandler())
-                if (handler->getRole() == role && handler->getTitle() == title)
-                    return &c;
-
-        for (auto* child : c.getChildren())
-            if (auto* found = search (*child))
-                return found;
-
-        return nullptr;
-    };
-
-    auto& desktop = juce::Desktop::getInstance();
-    for (int i = desktop.getNumComponents(); --i >= 0;)
-        if (auto* found = search (*desktop.getComponent (i)))
-            return found;
-
-    return nullptr;
-}
-
-juce::Component* waitForMenuItem (const juce::String& title)
-{
-    juce::Component* item = nullptr;
-    pumpUntil ([&] { return (item = findOnScreen (title, juce::AccessibilityRole::menuItem)) != nullptr; }, 2000);
-    return item;
-}
-
-/** One try at opening a combo box's menu with a click and picking an item, through
-    submenus when given; false when a menu closed on its own (another window took the
-    focus) before the pick. */
-bool tryPickFromMenu (juce::ComboBox& box, const juce::StringArray& path)
-{
-    Input::clickCentre (box);
-
-    for (int i = 0; i < path.size(); ++i)
-    {
-        if (waitForMenuItem (path[i]) == nullptr)
-            return false;
-
-        pump (300); // menus ignore clicks in their first moments
-
-        juce::Component::SafePointer<juce::Component> item (findOnScreen (path[i], juce::AccessibilityRole::menuItem));
-        if (item == nullptr)
-            return false;
-
-        const auto centre = item->getLocalBounds().getCentre();
-        Input::move (*item, centre.translated (-20, 0));
-        pump (50);
-        if (item == nullptr)
-            return false;
-        Input::move (*item, centre);
-        pump (50);
-        if (item == nullptr)
-            return false;
-
-        if (i < path.size() - 1)
-        {
-            pump (300); // the submenu opens on hover
-            continue;
-        }
-
-        Input::send (*item, centre, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier));
-        pump (30);
-        if (item != nullptr)
-            Input::send (*item, centre, {});
-        pump (30);
-    }
-
-    pumpUntil ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0; }, 2000);
-    return true;
-}
-
-/** Picks from a combo box's menu, trying again when the menu closed on its own. */
-void pickFromMenu (juce::ComboBox& box, const juce::StringArray& path)
-{
-    for (int attempt = 0; attempt < 3; ++attempt)
-    {
-        if (tryPickFromMenu (box, path))
-            return;
-
-        juce::PopupMenu::dismissAllActiveMenus();
-        pump (200);
-        if (auto* window = box.getTopLevelComponent())
-            window->toFront (true);
-        pump (200);
-    }
-
-    ADD_FAILURE() << "could not pick " << path.joinIntoString (" > ") << " from the menu";
-}
-
 struct EditorWindow : ShellFixture
 {
     void SetUp() override
@@ -112,12 +17,31 @@ struct EditorWindow : ShellFixture
             GTEST_SKIP() << "needs a display with a window manager";
 
         // These tests move the display's one pointer and focus: one test process at a time.
-        ASSERT_TRUE (displayLock.enter (120000));
+        ASSERT_TRUE (displayLock.enter (300000));
     }
 
     void TearDown() override { displayLock.exit(); }
 
+    /** Waits until the window manager has placed the window where JUCE has it. */
+    static void waitForItsPlace (juce::Component& window)
+    {
+        ASSERT_TRUE (waitUntil ([&] { return window.getPeer() != nullptr && isPlacedOnScreen (*window.getPeer()); }))
+            << "the window never took its place on the screen";
+    }
+
+    void click (juce::Component& target) { ASSERT_TRUE (input.click (target)); }
+    void click (juce::Component& target, juce::Point<int> at) { ASSERT_TRUE (input.click (target, at)); }
+
+    /** Opens a combo box's menu with a click and picks an item, through submenus when given. */
+    void pickFromMenu (juce::ComboBox& box, const juce::StringArray& path)
+    {
+        ASSERT_TRUE (UserInput::focus (box));
+        ASSERT_TRUE (input.click (box));
+        ASSERT_TRUE (input.choose (path));
+    }
+
     juce::InterProcessLock displayLock { getDisplayLockName() };
+    UserInput input;
 
     juce::String currentPresetName() { return processor->getPresetManager().getCurrentPreset().name; }
 };
@@ -139,7 +63,7 @@ TEST_F (EditorWindow, OpensAtEveryScale)
 
         auto editor = openEditor();
         HostWindow window (*editor);
-        pump (100);
+        waitForItsPlace (window);
 
         EXPECT_EQ (editor->getWidth(), 600);
         EXPECT_EQ (editor->getHeight(), 630);
@@ -163,54 +87,53 @@ TEST_F (EditorWindow, PresetsSavingSettingsAndLogFileAsAUserWould)
     auto editor = openEditor();
     auto window = std::make_unique<HostWindow> (*editor);
     auto* bar = &editor->getTopBar();
-    pump (100);
 
     // Pick a preset from the menu.
     pickFromMenu (bar->presetSelector, { "Creative", "Envelope Filter" });
+    ASSERT_TRUE (waitUntil ([&] { return currentPresetName() == "Envelope Filter"; })) << "the preset was never loaded";
     EXPECT_EQ (currentPresetName(), "Envelope Filter");
     EXPECT_EQ (bar->presetSelector.getText(), "Envelope Filter");
 
     // Step next and previous; the buttons disable at the ends.
     const auto picked = presets.getCurrentPresetIndex();
-    Input::clickCentre (bar->nextButton);
+    click (bar->nextButton);
     EXPECT_EQ (presets.getCurrentPresetIndex(), picked + 1);
-    Input::clickCentre (bar->previousButton);
+    click (bar->previousButton);
     EXPECT_EQ (presets.getCurrentPresetIndex(), picked);
 
     for (int i = 0; i < count && bar->nextButton.isEnabled(); ++i)
-        Input::clickCentre (bar->nextButton);
+        click (bar->nextButton);
     EXPECT_EQ (presets.getCurrentPresetIndex(), count - 1);
     EXPECT_FALSE (bar->nextButton.isEnabled());
-    Input::clickCentre (bar->nextButton); // disabled: nothing happens
+    click (bar->nextButton); // disabled: nothing happens
     EXPECT_EQ (presets.getCurrentPresetIndex(), count - 1);
 
     for (int i = 0; i < count && bar->previousButton.isEnabled(); ++i)
-        Input::clickCentre (bar->previousButton);
+        click (bar->previousButton);
     EXPECT_EQ (presets.getCurrentPresetIndex(), 0);
     EXPECT_FALSE (bar->previousButton.isEnabled());
     EXPECT_TRUE (bar->nextButton.isEnabled());
 
     // Save the state as a new preset.
-    Input::clickCentre (bar->saveButton);
+    click (bar->saveButton);
     auto& dialog = editor->getSavePresetModal();
     ASSERT_TRUE (dialog.isVisible());
     EXPECT_EQ (dialog.getNameEditor().getText(), ""); // the initial patch gives no name
 
-    Input::clickCentre (dialog.getNameEditor());
-    Input::type (*window, "My Flow 2");
-    Input::clickCentre (dialog.getCategoriesEditor());
-    Input::type (*window, "Bass, Drums 9");
+    click (dialog.getNameEditor());
+    UserInput::type (*window, "My Flow 2");
+    click (dialog.getCategoriesEditor());
+    UserInput::type (*window, "Bass, Drums 9");
     EXPECT_EQ (dialog.getNameEditor().getText(), "My Flow 2");
     EXPECT_EQ (dialog.getCategoriesEditor().getText(), "Bass,Drums");
     window->savePicture ("editor-shell-save-dialog");
 
     // An outside click keeps the dialog open.
-    Input::click (*editor, { 30, 300 });
+    click (*editor, { 30, 300 });
     EXPECT_TRUE (dialog.isVisible());
 
-    Input::clickCentre (dialog.getSaveButton());
-    pump (50);
-    EXPECT_FALSE (dialog.isVisible());
+    click (dialog.getSaveButton());
+    ASSERT_TRUE (waitUntil ([&] { return ! dialog.isVisible(); })) << "the dialog never closed";
     EXPECT_EQ (currentPresetName(), "My Flow 2");
     EXPECT_EQ (bar->presetSelector.getText(), "My Flow 2");
 
@@ -223,11 +146,9 @@ TEST_F (EditorWindow, PresetsSavingSettingsAndLogFileAsAUserWould)
     // Close and reopen: the saved preset is still selected.
     window.reset();
     editor.reset();
-    pump (20);
     editor = openEditor();
     window = std::make_unique<HostWindow> (*editor);
     bar = &editor->getTopBar();
-    pump (50);
     EXPECT_EQ (bar->presetSelector.getText(), "My Flow 2");
     EXPECT_EQ (bar->presetSelector.getSelectedId(), presets.getCurrentPresetIndex() + 1);
 
@@ -240,19 +161,18 @@ TEST_F (EditorWindow, PresetsSavingSettingsAndLogFileAsAUserWould)
     HostWindow otherWindow (otherEditor);
     otherWindow.setTopLeftPosition (40, 700);
     juce::Thread::sleep (1100); // file times have whole seconds: let the next save be a later one
-    pump (50);
 
-    Input::clickCentre (bar->settingsButton);
+    click (bar->settingsButton);
     auto& settings = editor->getSettingsModal();
     ASSERT_TRUE (settings.isVisible());
     EXPECT_EQ (settings.getVersionLabel().getText(), "v1.6.0");
     window->savePicture ("editor-shell-settings");
 
     pickFromMenu (settings.getScaleBox(), { "Massive" });
-    EXPECT_EQ (scaleOnDisk(), "2.0");
+    ASSERT_TRUE (waitUntil ([&] { return scaleOnDisk() == "2.0"; })) << "the scale was never saved";
     EXPECT_FLOAT_EQ (transformScale (*editor), 2.0f);
-    EXPECT_TRUE (pumpUntil ([&] { return transformScale (*second) == 2.0f; }, 1000));
-    EXPECT_TRUE (pumpUntil ([&] { return transformScale (otherEditor) == 2.0f; }, 2500));
+    EXPECT_TRUE (waitUntil ([&] { return transformScale (*second) == 2.0f; })) << "the second editor never rescaled";
+    EXPECT_TRUE (waitUntil ([&] { return transformScale (otherEditor) == 2.0f; })) << "the other instance's editor never rescaled";
     EXPECT_EQ (otherEditor.getSettingsModal().getScaleBox().getText(), "Massive");
     EXPECT_EQ (window->getWidth(), 1200);
     EXPECT_EQ (secondWindow.getWidth(), 1200);
@@ -264,9 +184,6 @@ TEST_F (EditorWindow, PresetsSavingSettingsAndLogFileAsAUserWould)
     secondWindow.setVisible (false);
     otherWindow.setVisible (false);
 
-    // Let the window manager finish moving and resizing the window before the next click.
-    EXPECT_TRUE (pumpUntil ([&] { return window->getPeer()->getBounds().getWidth() == 1200; }, 2000));
-    pump (300);
 
     // "Show Log File" hands the log's location to the opener as one argument.
     juce::Logger::writeToLog ("a line, so that the log exists");
@@ -274,20 +191,17 @@ TEST_F (EditorWindow, PresetsSavingSettingsAndLogFileAsAUserWould)
     ASSERT_TRUE (log.existsAsFile());
     {
         LauncherLog launches;
-        // A slow build (the sanitizers) may take a while over the click; a lost one is repeated.
-        for (int attempt = 0; attempt < 5 && launches.commands.empty(); ++attempt)
-        {
-            Input::clickCentre (settings.getShowLogFileButton());
-            pumpUntil ([&] { return ! launches.commands.empty(); }, 2500);
-        }
+        click (settings.getShowLogFileButton());
+        ASSERT_TRUE (waitUntil ([&] { return ! launches.commands.empty(); })) << "nothing was opened";
+        ASSERT_TRUE (runPostedMessages());
         ASSERT_EQ (launches.commands.size(), 1u);
         EXPECT_EQ (launches.commands[0], (juce::StringArray { "xdg-open", log.getParentDirectory().getFullPathName() }));
         EXPECT_TRUE (log.getFullPathName().contains ("user data"));
     }
 
     // A click on the dimmed area closes the settings.
-    Input::click (*editor, { 20, 500 });
-    EXPECT_FALSE (settings.isVisible());
+    click (*editor, { 20, 500 });
+    EXPECT_TRUE (waitUntil ([&] { return ! settings.isVisible(); })) << "the settings stayed open";
 }
 
 TEST_F (EditorWindow, KeyPressesPassThroughToTheHost)
@@ -295,15 +209,13 @@ TEST_F (EditorWindow, KeyPressesPassThroughToTheHost)
     auto editor = openEditor();
     HostWindow window (*editor);
     editor->content.setWantsKeyboardFocus (true);
-    pump (50);
+    ASSERT_TRUE (UserInput::focus (window));
 
-    Input::clickCentre (editor->content);
-    editor->content.grabKeyboardFocus();
-    pump (20);
-    ASSERT_TRUE (editor->content.hasKeyboardFocus (false));
+    click (editor->content);
+    ASSERT_TRUE (waitUntil ([&] { return editor->content.hasKeyboardFocus (false); })) << "the click left the keys elsewhere";
 
-    EXPECT_TRUE (Input::key (window, juce::KeyPress (juce::KeyPress::spaceKey, {}, ' ')));
-    EXPECT_TRUE (Input::key (window, juce::KeyPress ('z', juce::ModifierKeys::commandModifier, 0)));
+    EXPECT_TRUE (UserInput::key (window, juce::KeyPress (juce::KeyPress::spaceKey, {}, ' ')));
+    EXPECT_TRUE (UserInput::key (window, juce::KeyPress ('z', juce::ModifierKeys::commandModifier, 0)));
     ASSERT_EQ (window.keysSeen.size(), 2);
     EXPECT_EQ (window.keysSeen[0].getKeyCode(), juce::KeyPress::spaceKey);
 }
@@ -312,14 +224,11 @@ TEST_F (EditorWindow, TooltipStripShowsTheHoveredTopBarButton)
 {
     auto editor = openEditor();
     HostWindow window (*editor);
-    pump (100);
 
     auto& save = editor->getTopBar().saveButton;
-    EXPECT_TRUE (pumpUntil ([&]
-    {
-        Input::move (save, { 5, 5 });
-        return editor->getTooltipPanel().getShownText() == "Save the current state as a preset";
-    }, 2000));
+    ASSERT_TRUE (input.moveTo (save, { 5, 5 }));
+    EXPECT_TRUE (waitUntil ([&] { return editor->getTooltipPanel().getShownText() == "Save the current state as a preset"; }))
+        << "the strip shows \"" << editor->getTooltipPanel().getShownText() << "\"";
     window.savePicture ("editor-shell-tooltip");
 }
 } // namespace

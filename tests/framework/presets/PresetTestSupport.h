@@ -3,6 +3,7 @@
 #include "framework/presets/PresetManager.h"
 #include "framework/processor/TarsikProcessor.h"
 #include "support/TestSupport.h"
+#include "support/UserInput.h"
 
 #include <gtest/gtest.h>
 

@@ -105,7 +105,7 @@ TEST (PresetThreads, HostThreadLoadsWhileMessageThreadSaves)
 
     stop = true;
     host.join();
-    pumpMessages (100);
+    ASSERT_TRUE (zorv::test::runPostedMessages());
 
     EXPECT_EQ (0, torn);
     EXPECT_GT (hostLoads.load(), 0);
@@ -137,7 +137,7 @@ TEST (PresetThreads, ToastsAndListenersFromAHostThreadArriveOnTheMessageThread)
 
     EXPECT_FLOAT_EQ (3.0f, processor.value ("level"));
     EXPECT_EQ (0, listener.calls.load()); // posted, not yet delivered
-    pumpMessages (100);
+    ASSERT_TRUE (zorv::test::runPostedMessages());
 
     EXPECT_EQ (1, listener.calls.load());
     EXPECT_EQ (0, listener.offMessageThread.load());
@@ -159,6 +159,6 @@ TEST (PresetThreads, PostedCallsAfterTheManagerIsGoneAreDropped)
         host.join();
     }
 
-    pumpMessages (50);
+    ASSERT_TRUE (zorv::test::runPostedMessages());
     EXPECT_EQ (0, listener.calls.load());
 }

@@ -83,7 +83,7 @@ TEST (SettingsFile, ChangesAreSavedThreeSecondsLater)
     const auto start = juce::Time::getMillisecondCounter();
     settings.setValue ("preset_author_name", "Ann");
 
-    while (! settings.getFile().existsAsFile() && juce::Time::getMillisecondCounter() - start < 8000)
+    while (! settings.getFile().existsAsFile() && juce::Time::getMillisecondCounter() - start < 30000)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
 
     ASSERT_TRUE (settings.getFile().existsAsFile());

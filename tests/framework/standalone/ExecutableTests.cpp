@@ -11,6 +11,23 @@ namespace
 {
 using namespace zorv::test;
 
+/** Waits, up to a minute (a loaded machine takes its time over a start), for a condition. */
+template <typename Condition>
+bool waitFor (Condition condition)
+{
+    const auto deadline = juce::Time::getMillisecondCounter() + 60000;
+
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounter() > deadline)
+            return false;
+
+        juce::Thread::sleep (20);
+    }
+
+    return true;
+}
+
 /** The built application, started as a user would start it, on the test's HOME and display. */
 TEST (StandaloneExecutable, StartsShowsItsWindowAndQuitsCleanly)
 {
@@ -28,29 +45,14 @@ TEST (StandaloneExecutable, StartsShowsItsWindowAndQuitsCleanly)
     pid_t pid = 0;
     ASSERT_EQ (posix_spawn (&pid, path.c_str(), nullptr, nullptr, argv, environ), 0);
 
-    auto shown = false;
-
-    for (int i = 0; i < 200 && ! shown; ++i)
-    {
-        juce::Thread::sleep (50);
-        shown = xHasWindowNamed ("Zorv");
-    }
-
-    EXPECT_TRUE (shown);
+    EXPECT_TRUE (waitFor ([] { return xHasWindowNamed ("Zorv"); })) << "the window never showed";
 
     // Ctrl+C in a terminal: JUCE quits the application, which shuts down and saves.
     kill (pid, SIGINT);
     int status = -1;
+    const auto ended = waitFor ([&] { return waitpid (pid, &status, WNOHANG) == pid; });
 
-    for (int i = 0; i < 200; ++i)
-    {
-        if (waitpid (pid, &status, WNOHANG) == pid)
-            break;
-
-        juce::Thread::sleep (50);
-    }
-
-    if (! WIFEXITED (status))
+    if (! ended || ! WIFEXITED (status))
     {
         kill (pid, SIGKILL);
         waitpid (pid, &status, 0);

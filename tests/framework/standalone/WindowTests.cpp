@@ -1,5 +1,5 @@
 #include "StandaloneTestSupport.h"
-#include "XInput.h"
+#include "support/UserInput.h"
 
 #include "framework/processor/ProductInfo.h"
 #include "framework/standalone/TarsikStandaloneApp.h"
@@ -18,90 +18,44 @@ bool hasDisplay()
         && juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty();
 }
 
-void pump (int milliseconds)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
-}
-
 juce::File getPropertyFile()
 {
     return getTestHome().getChildFile (".Zorv").getChildFile ("Zorv.settings");
 }
 
-/** Clicks a component with the display's real pointer: a move, a press, a release. */
-void click (juce::Component& target)
-{
-    const auto at = target.localPointToGlobal (target.getLocalBounds().getCentre());
-    ASSERT_TRUE (xMovePointer (at.x, at.y));
-    pump (150);
-    ASSERT_TRUE (xPressButton (true));
-    pump (100);
-    ASSERT_TRUE (xPressButton (false));
-    pump (100);
-}
-
-/** The items of an open popup menu window, top to bottom (separators included). */
-std::vector<juce::Component*> menuItems (juce::Component& menuWindow)
-{
-    std::vector<juce::Component*> items;
-
-    for (auto* child : menuWindow.getChildren())
-        if (child->isVisible() && child->getHeight() > 0)
-            items.push_back (child);
-
-    std::sort (items.begin(), items.end(), [] (auto* a, auto* b) { return a->getY() < b->getY(); });
-    return items;
-}
-
-/** Runs the message loop until a condition holds, for up to 30 s; returns the condition. */
-template <typename Condition>
-bool pumpUntil (Condition condition)
-{
-    const auto deadline = juce::Time::getMillisecondCounter() + 30000;
-
-    while (! condition() && juce::Time::getMillisecondCounter() < deadline)
-        pump (20);
-
-    return condition();
-}
-
-juce::Component* waitForModal (int index = 0)
+/** The modal component at this index once there is one that passes the test (a closing menu
+    may still be modal for a moment), or nullptr after the deadline. */
+template <typename Accept>
+juce::Component* waitForModal (Accept accept)
 {
     auto* manager = juce::ModalComponentManager::getInstance();
-    return pumpUntil ([&] { return manager->getModalComponent (index) != nullptr; }) ? manager->getModalComponent (index)
-                                                                                     : nullptr;
+    juce::Component* found = nullptr;
+    waitUntil ([&]
+    {
+        found = manager->getModalComponent (0);
+        return found != nullptr && accept (*found);
+    });
+    return found != nullptr && accept (*found) ? found : nullptr;
 }
 
-/** Opens a popup menu with a real click on its button and picks item `index` (separators count). */
-void pickFromMenu (juce::Component& button, size_t index, bool triggeredOnMouseDown)
+juce::Component* waitForModal()
 {
-    // Buttons that trigger on the press open the menu then; the others on the release.
-    juce::ignoreUnused (triggeredOnMouseDown);
-    click (button);
+    return waitForModal ([] (juce::Component&) { return true; });
+}
 
-    // A busy machine can lose the click on the button too: click it again while no menu is open.
-    auto* menu = waitForModal();
-    for (int attempt = 0; attempt < 2 && menu == nullptr; ++attempt)
-    {
-        click (button);
-        menu = waitForModal();
-    }
-    ASSERT_NE (menu, nullptr);
-    pump (150); // popup menus ignore clicks in their first moments
-    const auto items = menuItems (*menu);
-    ASSERT_GT (items.size(), index);
+juce::DialogWindow* waitForDialog()
+{
+    return dynamic_cast<juce::DialogWindow*> (waitForModal ([] (juce::Component& c) { return dynamic_cast<juce::DialogWindow*> (&c) != nullptr; }));
+}
 
-    // On a busy machine a menu can still ignore the first click: click again while it stays open.
-    juce::Component::SafePointer<juce::Component> open (menu);
-    for (int attempt = 0; attempt < 3 && open != nullptr && open->isCurrentlyModal(); ++attempt)
-    {
-        click (*items[index]);
-        for (int i = 0; i < 50 && open != nullptr && open->isCurrentlyModal(); ++i)
-            pump (20);
-    }
+juce::FileChooserDialogBox* waitForChooser()
+{
+    return dynamic_cast<juce::FileChooserDialogBox*> (waitForModal ([] (juce::Component& c) { return dynamic_cast<juce::FileChooserDialogBox*> (&c) != nullptr; }));
+}
 
-    ASSERT_TRUE (open == nullptr || ! open->isCurrentlyModal()) << "the menu took no click";
-    pump (50);
+bool noModalComponents()
+{
+    return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0;
 }
 
 void saveArtefact (juce::Component& component, const juce::String& name)
@@ -158,8 +112,33 @@ struct AppTest : ::testing::Test
         juce::JUCEApplicationBase::createInstance = registered;
         ASSERT_NE (app, nullptr);
         app->initialise ({});
-        pump (300);
         ASSERT_NE (window(), nullptr);
+        waitForItsPlace();
+    }
+
+    /** Waits until the window manager has placed the window where JUCE has it and, when given,
+        the window shows what a change asked of it. A window manager takes its time over a move
+        or a resize, and JUCE, hearing of one it made before, may for a moment take the window
+        back to the size it had then. */
+    void waitForItsPlace (const char* what = "its place on the screen", std::function<bool()> shows = [] { return true; })
+    {
+        ASSERT_TRUE (waitUntil ([&] { return window()->getPeer() != nullptr && isPlacedOnScreen (*window()->getPeer()) && shows(); }))
+            << "the window never took " << what << ": it is at " << window()->getBounds().toString();
+    }
+
+    /** A click on a component, as the user gives it. */
+    void click (juce::Component& target)
+    {
+        ASSERT_TRUE (input.click (target));
+    }
+
+    /** Opens a popup menu with a click on its button and chooses the item with this text; the
+        choice arrives after the menu has closed. */
+    void pickFromMenu (juce::Component& button, const juce::String& item)
+    {
+        ASSERT_TRUE (UserInput::focus (button));
+        ASSERT_TRUE (input.click (button));
+        ASSERT_TRUE (input.choose ({ item }));
     }
 
     void stop()
@@ -168,7 +147,6 @@ struct AppTest : ::testing::Test
         {
             app->shutdown();
             app.reset();
-            pump (50);
         }
     }
 
@@ -178,6 +156,7 @@ struct AppTest : ::testing::Test
     std::unique_ptr<TarsikStandaloneApp> app;
     std::function<void()> previousQuit;
     int quits = 0;
+    UserInput input;
 };
 
 TEST_F (AppTest, StartsWithTheEditorAtTheMarginInACentredWindow)
@@ -210,7 +189,8 @@ TEST_F (AppTest, StartsWithTheEditorAtTheMarginInACentredWindow)
     EXPECT_NEAR (w.getBounds().getCentreX(), userArea.getCentreX(), 2);
     EXPECT_NEAR (w.getBounds().getCentreY(), userArea.getCentreY(), 2);
 
-    // The toolbar row.
+    // The toolbar row, once the read-out has followed the playhead.
+    ASSERT_TRUE (letTimersRun (33));
     EXPECT_EQ (content().optionsButton.getBounds(), juce::Rectangle<int> (0, 0, 60, 20));
     EXPECT_EQ (content().sizeButton.getBounds(), juce::Rectangle<int> (400, 0, 50, 20));
     EXPECT_EQ (content().audioFileButton.getBounds(), juce::Rectangle<int> (500, 0, 80, 20));
@@ -236,11 +216,11 @@ TEST_F (AppTest, SizeAndCentreButtons)
     // editor and its window are made so too.
     editor->setResizable (false, false);
     w.setResizable (false, false);
-    pump (100);
+    waitForItsPlace();
     const auto editorBounds = editor->getBounds();
 
     click (content().sizeButton);
-    pump (300);
+    waitForItsPlace ("the size", [&] { return w.getWidth() == 1098 && w.getHeight() == 830; });
     EXPECT_EQ (w.getWidth(), 1098);
     EXPECT_EQ (w.getHeight(), 830);
     EXPECT_EQ (content().getEditor(), editor);
@@ -249,10 +229,13 @@ TEST_F (AppTest, SizeAndCentreButtons)
     saveArtefact (w, "standalone-window-size.png");
 
     w.setTopLeftPosition (40, 40);
-    pump (200);
+    waitForItsPlace ("the new position", [&] { return w.getPosition() == juce::Point<int> (40, 40); });
     click (content().centreButton);
-    pump (300);
     const auto total = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->totalArea;
+    waitForItsPlace ("the centre", [&]
+    {
+        return std::abs (w.getBounds().getCentreX() - total.getWidth() / 2) <= 2 && std::abs (w.getBounds().getCentreY() - total.getHeight() / 2) <= 2;
+    });
     EXPECT_NEAR (w.getBounds().getCentreX(), total.getWidth() / 2, 2);
     EXPECT_NEAR (w.getBounds().getCentreY(), total.getHeight() / 2, 2);
     EXPECT_EQ (w.getWidth(), 1098);
@@ -262,9 +245,14 @@ TEST_F (AppTest, SizeAndCentreButtons)
     editor->setResizable (true, false);
     w.setResizable (true, false);
     w.setSize (900, 900);
-    pump (200);
+    waitForItsPlace();
+    const auto before = w.getBounds();
     click (content().sizeButton);
-    pump (300);
+    waitForItsPlace ("a new size that fits the editor", [&]
+    {
+        return w.getBounds() != before && w.getWidth() == content().getWidth()
+            && content().getWidth() == content().getEditor()->getWidth() + 60;
+    });
     EXPECT_EQ (editor->getPosition(), juce::Point<int> (30, 30));
     EXPECT_EQ (content().getWidth(), editor->getWidth() + 60);
     EXPECT_EQ (content().getHeight(), editor->getHeight() + 60);
@@ -299,7 +287,7 @@ TEST_F (AppTest, ReadOutFollowsThePlayheadAndTheTransportButtons)
     {
         SCOPED_TRACE (row.what);
         row.action();
-        pump (100);
+        ASSERT_TRUE (letTimersRun (33)); // the read-out follows the playhead every 33 ms
         EXPECT_EQ (c.barLabel.getText(), row.bar);
         EXPECT_EQ (c.beatLabel.getText(), row.beat);
         EXPECT_EQ (c.fractionLabel.getText(), row.fraction);
@@ -319,9 +307,9 @@ TEST_F (AppTest, ResetFromTheOptionsMenu)
     ASSERT_TRUE (settings->containsKey ("filterState"));
     juce::Component::SafePointer<juce::Component> oldContent (window()->getContent());
 
-    // Options opens on the press; item 4 is the sixth row (two separators before it).
-    pickFromMenu (content().optionsButton, 5, true);
-    pump (200);
+    // Options opens on the press.
+    pickFromMenu (content().optionsButton, "Reset to default state");
+    ASSERT_TRUE (waitUntil ([&] { return oldContent == nullptr; })) << "the content was never replaced";
 
     EXPECT_FALSE (settings->containsKey ("filterState"));
     ASSERT_NE (window()->getContent(), nullptr);
@@ -332,11 +320,15 @@ TEST_F (AppTest, ResetFromTheOptionsMenu)
     EXPECT_EQ (window()->getWidth(), content().getEditor()->getWidth() + 60);
 
     // A dismissed menu does nothing.
+    holder.storePluginState();
+    juce::Component::SafePointer<juce::Component> newContent (window()->getContent());
     click (content().optionsButton);
-    ASSERT_NE (waitForModal(), nullptr);
+    ASSERT_NE (waitForModal(), nullptr) << "the menu never opened";
     juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
-    pump (100);
-    EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
+    ASSERT_TRUE (runPostedMessages()); // the menu's answer among them
+    EXPECT_TRUE (noModalComponents());
+    EXPECT_EQ (window()->getContent(), newContent.getComponent());
+    EXPECT_TRUE (settings->containsKey ("filterState"));
 }
 
 TEST_F (AppTest, TestAudioMenuListsTheFolderAndLoadsTheChoice)
@@ -354,10 +346,11 @@ TEST_F (AppTest, TestAudioMenuListsTheFolderAndLoadsTheChoice)
 
     // A window wide enough for the whole toolbar, whatever the editor's width.
     click (content().sizeButton);
+    waitForItsPlace ("the size", [this] { return window()->getWidth() == 1098; });
 
     // "Audio File" opens its menu on an ordinary click.
-    pickFromMenu (content().audioFileButton, (size_t) index, false);
-    pump (100);
+    pickFromMenu (content().audioFileButton, "Another Loop");
+    ASSERT_TRUE (waitUntil ([&] { return holder.getTestAudioLength() == 4321; })) << "the chosen file never became the loop";
     EXPECT_EQ (holder.getTestAudioLength(), 4321);
     EXPECT_EQ (holder.getTestAudioChannels(), 1);
     EXPECT_TRUE (holder.isTestAudioReady());
@@ -366,20 +359,18 @@ TEST_F (AppTest, TestAudioMenuListsTheFolderAndLoadsTheChoice)
 TEST_F (AppTest, QuittingWithTheAudioSettingsOpenClosesThemAndQuitsOnce)
 {
     start();
-    pickFromMenu (content().optionsButton, 0, true);
-    auto* dialog = waitForModal();
-    ASSERT_NE (dialog, nullptr);
-    EXPECT_NE (dynamic_cast<juce::DialogWindow*> (dialog), nullptr);
+    pickFromMenu (content().optionsButton, "Audio/MIDI Settings...");
+    auto* dialog = waitForDialog();
+    ASSERT_NE (dialog, nullptr) << "the settings never opened";
     EXPECT_EQ (dialog->getName(), "Audio/MIDI Settings");
     saveArtefact (*dialog, "standalone-audio-settings.png");
 
     // The system asks the application to quit (as the quit command does).
     app->perform (juce::ApplicationCommandTarget::InvocationInfo (juce::StandardApplicationCommandIDs::quit));
     EXPECT_EQ (quits, 0);
-    pump (400);
-    EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
-    EXPECT_EQ (quits, 1);
-    pump (300);
+    ASSERT_TRUE (waitUntil ([&] { return quits > 0; })) << "the application never quit";
+    EXPECT_TRUE (noModalComponents());
+    ASSERT_TRUE (letTimersRun (100)); // a second request would come within 100 ms
     EXPECT_EQ (quits, 1);
     EXPECT_TRUE (app->getProperties().getUserSettings()->containsKey ("filterState"));
 }
@@ -387,9 +378,9 @@ TEST_F (AppTest, QuittingWithTheAudioSettingsOpenClosesThemAndQuitsOnce)
 TEST_F (AppTest, TheCloseButtonClosesTheAudioSettingsBeforeQuitting)
 {
     start();
-    pickFromMenu (content().optionsButton, 0, true);
-    juce::Component::SafePointer<juce::Component> dialog (waitForModal());
-    ASSERT_NE (dynamic_cast<juce::DialogWindow*> (dialog.getComponent()), nullptr);
+    pickFromMenu (content().optionsButton, "Audio/MIDI Settings...");
+    juce::Component::SafePointer<juce::Component> dialog (waitForDialog());
+    ASSERT_NE (dialog, nullptr) << "the settings never opened";
 
     // The dialog uses the holder's device manager, which goes with the window at the quit.
     auto dialogAtQuit = true;
@@ -398,11 +389,8 @@ TEST_F (AppTest, TheCloseButtonClosesTheAudioSettingsBeforeQuitting)
     // What the window's peer does with the window manager's close request (the executable's
     // test sends the request itself through the X server).
     window()->getPeer()->handleUserClosingWindow();
-    const auto deadline = juce::Time::getMillisecondCounter() + 30000;
-    while (quits == 0 && juce::Time::getMillisecondCounter() < deadline)
-        pump (20);
-
-    ASSERT_EQ (quits, 1) << "the application never quit";
+    ASSERT_TRUE (waitUntil ([&] { return quits > 0; })) << "the application never quit";
+    EXPECT_EQ (quits, 1);
     EXPECT_FALSE (dialogAtQuit);
     EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
     EXPECT_TRUE (app->getProperties().getUserSettings()->containsKey ("filterState"));
@@ -411,20 +399,33 @@ TEST_F (AppTest, TheCloseButtonClosesTheAudioSettingsBeforeQuitting)
 TEST_F (AppTest, QuittingWithTheStateFileChooserOpen)
 {
     start();
-    pickFromMenu (content().optionsButton, 3, true); // "Load a saved state..."
-    auto* chooser = waitForModal();
-    ASSERT_NE (chooser, nullptr);
+    pickFromMenu (content().optionsButton, "Load a saved state...");
+    ASSERT_NE (waitForChooser(), nullptr) << "the chooser never opened";
 
     app->systemRequestedQuit();
-    pump (400);
-    EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
+    ASSERT_TRUE (waitUntil ([&] { return quits > 0; })) << "the application never quit";
+    EXPECT_TRUE (noModalComponents());
     EXPECT_EQ (quits, 1);
+}
+
+TEST_F (AppTest, ShuttingDownWithTheAudioSettingsOpenClosesThemFirst)
+{
+    // Ctrl+C in a terminal quits without asking the application: it shuts down with the
+    // dialog still open, and the dialog uses the device manager that goes with the window.
+    start();
+    pickFromMenu (content().optionsButton, "Audio/MIDI Settings...");
+    juce::Component::SafePointer<juce::Component> dialog (waitForDialog());
+    ASSERT_NE (dialog, nullptr) << "the settings never opened";
+
+    stop();
+    EXPECT_EQ (dialog, nullptr);
+    EXPECT_TRUE (noModalComponents());
 }
 
 TEST_F (AppTest, TheCloseButtonStoresTheStateAndQuits)
 {
     start();
-    window()->closeButtonPressed();
+    window()->getPeer()->handleUserClosingWindow();
     EXPECT_EQ (quits, 1);
     EXPECT_TRUE (app->getProperties().getUserSettings()->containsKey ("filterState"));
 }
@@ -476,25 +477,12 @@ juce::Button* findButton (juce::Component& parent, const juce::String& text)
     return nullptr;
 }
 
-// Clicks a dialog's button until the dialog has gone (a slow build may lose a click).
-void clickUntilClosed (juce::Button& button)
-{
-    juce::Component::SafePointer<juce::Button> target (&button);
-    for (int attempt = 0; attempt < 3 && target != nullptr && target->isShowing(); ++attempt)
-    {
-        click (*target);
-        for (int i = 0; i < 75 && target != nullptr && target->isShowing(); ++i)
-            pump (20);
-    }
-    pump (100);
-}
-
 // The chooser dialog that holds a button with this text, once it is up (a closing menu may
-// still be the modal component for a moment on a busy machine).
+// still be the modal component for a moment).
 juce::Button* waitForDialogButton (const juce::String& text, juce::Component*& dialog)
 {
     juce::Button* button = nullptr;
-    pumpUntil ([&]
+    waitUntil ([&]
                {
                    dialog = juce::ModalComponentManager::getInstance()->getModalComponent (0);
                    button = dialog != nullptr ? findButton (*dialog, text) : nullptr;
@@ -515,15 +503,14 @@ TEST_F (AppTest, SavesAndLoadsStateFilesThroughTheChoosers)
     settings->setValue ("lastStateFile", stateFile.getFullPathName());
     setParameter (*holder.getProcessor(), ParameterIds::gain, 7.0f);
 
-    pickFromMenu (content().optionsButton, 2, true); // "Save current state..."
+    pickFromMenu (content().optionsButton, "Save current state...");
     juce::Component* chooser = nullptr;
     auto* save = waitForDialogButton ("Save", chooser);
-    ASSERT_NE (save, nullptr);
-    pump (300);
+    ASSERT_NE (save, nullptr) << "the chooser never opened";
     saveArtefact (*chooser, "standalone-save-state.png");
-    clickUntilClosed (*save);
+    click (*save);
+    ASSERT_TRUE (waitUntil ([&] { return noModalComponents() && stateFile.existsAsFile(); })) << "the state file was never written";
 
-    ASSERT_TRUE (stateFile.existsAsFile());
     juce::MemoryBlock written, expected;
     stateFile.loadFileAsData (written);
     holder.getProcessor()->getStateInformation (expected);
@@ -531,11 +518,13 @@ TEST_F (AppTest, SavesAndLoadsStateFilesThroughTheChoosers)
     EXPECT_EQ (settings->getValue ("lastStateFile"), stateFile.getFullPathName());
 
     setParameter (*holder.getProcessor(), ParameterIds::gain, -3.0f);
-    pickFromMenu (content().optionsButton, 3, true); // "Load a saved state..."
+    pickFromMenu (content().optionsButton, "Load a saved state...");
     auto* open = waitForDialogButton ("Open", chooser);
-    ASSERT_NE (open, nullptr);
-    pump (300);
-    clickUntilClosed (*open);
+    ASSERT_NE (open, nullptr) << "the chooser never opened";
+    click (*open);
+    auto* gain = holder.getProcessor()->getParameterState().getRawParameterValue (ParameterIds::gain);
+    ASSERT_TRUE (waitUntil ([&] { return noModalComponents() && std::abs (gain->load() - 7.0f) < 1e-4f; }))
+        << "the state file was never loaded";
 
     EXPECT_NEAR (holder.getProcessor()->getParameterState().getRawParameterValue (ParameterIds::gain)->load(), 7.0f, 1e-4f);
     juce::MemoryBlock restored;
@@ -550,33 +539,18 @@ TEST_F (AppTest, AStateFileThatCannotBeWrittenIsReported)
     auto folder = std::make_unique<ScopedTempFolder> ("gone");
     app->getProperties().getUserSettings()->setValue ("lastStateFile", folder->get().getChildFile ("state.bin").getFullPathName());
 
-    pickFromMenu (content().optionsButton, 2, true);
+    pickFromMenu (content().optionsButton, "Save current state...");
     juce::Component* chooser = nullptr;
     auto* save = waitForDialogButton ("Save", chooser);
-    ASSERT_NE (save, nullptr);
-    pump (300);
+    ASSERT_NE (save, nullptr) << "the chooser never opened";
 
     folder.reset(); // the chosen folder disappears before the file is written
+    click (*save);
 
-    // A slow build may lose the click: it is repeated while the chooser stays up.
-    juce::Component::SafePointer<juce::Button> target (save);
-    juce::AlertWindow* alert = nullptr;
-
-    for (int attempt = 0; attempt < 3 && alert == nullptr; ++attempt)
-    {
-        if (target != nullptr && target->isShowing())
-            click (*target);
-
-        for (int i = 0; i < 100 && alert == nullptr; ++i)
-        {
-            pump (20);
-            alert = dynamic_cast<juce::AlertWindow*> (juce::ModalComponentManager::getInstance()->getModalComponent (0));
-        }
-    }
-
-    ASSERT_NE (alert, nullptr);
+    auto* alert = dynamic_cast<juce::AlertWindow*> (waitForModal ([] (juce::Component& c) { return dynamic_cast<juce::AlertWindow*> (&c) != nullptr; }));
+    ASSERT_NE (alert, nullptr) << "no alert came";
     EXPECT_EQ (alert->getName(), "Error whilst saving");
     juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
-    pump (100);
+    ASSERT_TRUE (waitUntil (noModalComponents));
 }
 } // namespace

@@ -242,8 +242,7 @@ TEST_F (BetterTextButtonTest, RightClickAndRename)
     button.editLabel.getCurrentTextEditor()->setText ("Side", false);
     button.editLabel.getCurrentTextEditor()->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
 
-    for (int i = 0; i < 50 && button.editLabel.isBeingEdited(); ++i)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    ASSERT_TRUE (zorv::test::runPostedMessages()); // the editor hands Return on through a posted message
 
     EXPECT_EQ (edited, "Side");
 }

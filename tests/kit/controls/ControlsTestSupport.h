@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tests/kit/controls/ThemeTestSupport.h"
+#include "tests/support/UserInput.h"
 
 #include "kit/controls/ClassicTheme.h"
 
@@ -175,7 +176,7 @@ struct Mouse
     /** Delivers pending messages, as the message loop does between two mouse events. */
     static void deliverMessages()
     {
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+        EXPECT_TRUE (zorv::test::runPostedMessages());
     }
 
     static void doubleClick (juce::Component& c, juce::Point<float> at)

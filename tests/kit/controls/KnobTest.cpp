@@ -33,8 +33,7 @@ void typeInto (Knob& knob, const juce::String& text, Finish finish)
     }
 
     // The editor hands Return and Escape on through a posted message.
-    for (int i = 0; i < 50 && knob.valueLabel.isBeingEdited(); ++i)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    ASSERT_TRUE (zorv::test::runPostedMessages());
 
     ASSERT_FALSE (knob.valueLabel.isBeingEdited());
 }

@@ -91,20 +91,20 @@ TEST_F (ToastFixture, DismissClicksRemoveToastsAndTheLastHidesTheOverlay)
     const auto width = manager.getToast (1)->getWidth();
 
     clickToast (1, width - 70); // on the edge: not yet the dismiss area
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    ASSERT_TRUE (zorv::test::runPostedMessages());
     EXPECT_EQ (manager.getNumToasts(), 3);
 
     clickToast (1, width - 69);
     EXPECT_EQ (manager.getNumToasts(), 3); // removal waits for the change message
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    ASSERT_TRUE (zorv::test::runPostedMessages());
     ASSERT_EQ (manager.getNumToasts(), 2);
     EXPECT_EQ (manager.getToast (1)->message, "ERROR: three");
     EXPECT_EQ (toastYs(), (std::vector<int> { 20, 80 }));
 
     clickToast (0, width - 10);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    ASSERT_TRUE (zorv::test::runPostedMessages());
     clickToast (0, width - 10);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    ASSERT_TRUE (zorv::test::runPostedMessages());
     EXPECT_EQ (manager.getNumToasts(), 0);
     EXPECT_FALSE (manager.isVisible());
 }
@@ -115,7 +115,7 @@ TEST_F (ToastFixture, PersistentErrorsCannotBeDismissed)
     open (editor);
     manager.showPersistentError ("stays");
     clickToast (0, manager.getToast (0)->getWidth() - 10);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    ASSERT_TRUE (zorv::test::runPostedMessages());
     EXPECT_EQ (manager.getNumToasts(), 1);
 
     manager.removeToast (5); // outside the array: nothing removed
@@ -163,7 +163,7 @@ TEST_F (ToastFixture, ToastsFromOtherThreadsAreLoggedAtOnceAndShownOnTheMessageT
 
     EXPECT_EQ (log.lines, juce::StringArray ("ERROR: From the host"));
     EXPECT_EQ (manager.getNumToasts(), 0);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    ASSERT_TRUE (zorv::test::runPostedMessages());
     ASSERT_EQ (manager.getNumToasts(), 1);
     EXPECT_EQ (manager.getToast (0)->message, "ERROR: From the host");
     EXPECT_TRUE (manager.isVisible());
@@ -185,7 +185,7 @@ TEST_F (ToastFixture, ToastsForADeletedManagerAreDropped)
     doomed->~ToastManager();
     std::memset (storage, 0x5a, sizeof (storage));
 
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    ASSERT_TRUE (zorv::test::runPostedMessages());
 
     EXPECT_EQ (log.lines, juce::StringArray ("late")); // logged at once, on the host's thread
     EXPECT_TRUE (std::all_of (std::begin (storage), std::end (storage), [] (unsigned char b) { return b == 0x5a; }));

@@ -2,6 +2,7 @@
 
 #include "kit/graphs/SaturatorGraph.h"
 #include "support/TestSupport.h"
+#include "support/UserInput.h"
 
 #include <functional>
 
@@ -296,7 +297,7 @@ struct SaturatorGraphMenu : MeterFixture
     ~SaturatorGraphMenu() override
     {
         juce::PopupMenu::dismissAllActiveMenus();
-        runMessageLoop (20);
+        EXPECT_TRUE (zorv::test::runPostedMessages());
     }
 
     bool showWindow()
@@ -312,10 +313,10 @@ struct SaturatorGraphMenu : MeterFixture
         window.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
         window.setVisible (true);
         window.toFront (true);
-        runMessageLoop (200);
         window.grabKeyboardFocus();
-        runMessageLoop (50);
-        return window.getPeer() != nullptr;
+        const auto focused = zorv::test::UserInput::focus (window);
+        EXPECT_TRUE (focused);
+        return focused && window.getPeer() != nullptr;
     }
 
     /** Moves to a point of the graph and presses the right button there. */
@@ -334,7 +335,7 @@ struct SaturatorGraphMenu : MeterFixture
     {
         window.getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, pointer, {}, 0.0f, 0.0f,
                                             juce::Time::currentTimeMillis());
-        runMessageLoop (20);
+        ASSERT_TRUE (zorv::test::runPostedMessages());
     }
 
     juce::Point<float> pointer;
@@ -349,14 +350,16 @@ struct SaturatorGraphMenu : MeterFixture
         return nullptr;
     }
 
-    /** Picks the n-th item (1-based) with the keyboard. */
-    void choose (juce::Component& menu, int item)
+    /** Picks the n-th item (1-based) of the open menu with the keyboard, through the window's
+        peer; the choice arrives asynchronously, with the messages this waits for. */
+    void choose (int item)
     {
         for (int i = 0; i < item; ++i)
-            menu.keyPressed (juce::KeyPress (juce::KeyPress::downKey));
+            zorv::test::UserInput::key (window, juce::KeyPress (juce::KeyPress::downKey));
 
-        menu.keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
-        runMessageLoop (50);   // the choice arrives asynchronously
+        zorv::test::UserInput::key (window, juce::KeyPress (juce::KeyPress::returnKey));
+        ASSERT_TRUE (zorv::test::waitUntil ([this] { return findMenu() == nullptr; })) << "the menu stayed open";
+        ASSERT_TRUE (zorv::test::runPostedMessages());
     }
 
     juce::InterProcessLock displayLock { zorv::test::getDisplayLockName() };
@@ -372,7 +375,7 @@ TEST_F (SaturatorGraphMenu, ScaleMenuSwitchesModes)
         GTEST_SKIP() << "needs a display";
 
     rightPress ({ 100.0f, 100.0f });
-    runMessageLoop (50);
+    ASSERT_TRUE (zorv::test::runPostedMessages());
     EXPECT_EQ (findMenu(), nullptr);   // the menu is off until enabled
     release();
 
@@ -382,7 +385,7 @@ TEST_F (SaturatorGraphMenu, ScaleMenuSwitchesModes)
     ASSERT_NE (menu, nullptr);
     saveArtefact (window.createComponentSnapshot (window.getLocalBounds()), "saturator-graph-menu");
 
-    choose (*menu, 2);   // "Amplitude"
+    choose (2);   // "Amplitude"
     release();
     EXPECT_EQ (graph->getScaleMode(), tovi::SaturatorGraph::amplitude);
     EXPECT_EQ (graph->getAmplitudeRange().start, -1.2f);
@@ -390,7 +393,7 @@ TEST_F (SaturatorGraphMenu, ScaleMenuSwitchesModes)
     rightPress ({ 50.0f, 150.0f });
     menu = findMenu();
     ASSERT_NE (menu, nullptr);
-    choose (*menu, 1);   // "Decibels"
+    choose (1);   // "Decibels"
     release();
     EXPECT_EQ (graph->getScaleMode(), tovi::SaturatorGraph::decibels);
     EXPECT_EQ (graph->getAmplitudeRange().start, -1.2f);
@@ -409,6 +412,6 @@ TEST_F (SaturatorGraphMenu, AChoiceAfterTheGraphIsGoneDoesNothing)
     ASSERT_NE (menu, nullptr);
 
     graph.reset();
-    choose (*menu, 2);
+    choose (2);
     EXPECT_TRUE (changes.isEmpty());
 }

@@ -32,7 +32,6 @@ TEST_P (Bindings, ActMovesExactlyItsParameterWithOneGesture)
     GestureCounter gestures (*processor);
     const auto before = normalisedValues();
     c.act (*this);
-    runMessages (20);
     const auto after = normalisedValues();
 
     for (auto* id : allParameters)
@@ -106,12 +105,15 @@ TEST_F (EditorFixture, PictureWithMusicRunning)
 
     AudioRunner audio (*processor, 48000.0);
     audio.startThread();
-    runMessages (1500);
+    tarsik::BiquadCascade base, live, modulator;
+    ASSERT_TRUE (waitUntil ([&]
+    {
+        processor->copyFilterCascades (base, live, modulator);
+        return audio.blocks.load() > 50 && ! live.hasSameSettings (base);
+    })) << "the envelope never moved the filter";
+    ASSERT_TRUE (letTimersRun (16)); // the graph has drawn the filter as it is now
 
     auto& graph = editor->getGraph();
-    tarsik::BiquadCascade base, live, modulator;
-    processor->copyFilterCascades (base, live, modulator);
-    EXPECT_FALSE (live.hasSameSettings (base));
 
     const auto image = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
     audio.stopThread (2000);
