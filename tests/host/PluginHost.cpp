@@ -248,7 +248,10 @@ public:
             do
             {
                 juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-                picture = grabScreenArea (editor->getScreenBounds());
+                // Where the window system has the window: the toolkit may not have heard yet
+                // where the window manager put it.
+                if (auto* peer = window.getPeer())
+                    picture = grabWindowArea (peer->getNativeHandle(), window.getLocalArea (editor.get(), editor->getLocalBounds()));
             }
             while (! (picture.isValid() && isShown (picture)) && juce::Time::getMillisecondCounter() < deadline);
 

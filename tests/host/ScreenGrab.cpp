@@ -45,4 +45,23 @@ juce::Image grabScreenArea (juce::Rectangle<int> area)
     XCloseDisplay (display);
     return result;
 }
+
+juce::Image grabWindowArea (void* nativeWindow, juce::Rectangle<int> area)
+{
+    auto* display = XOpenDisplay (nullptr);
+    if (display == nullptr || nativeWindow == nullptr)
+    {
+        if (display != nullptr)
+            XCloseDisplay (display);
+        return {};
+    }
+
+    int rootX = 0, rootY = 0;
+    Window child = 0;
+    const auto translated = XTranslateCoordinates (display, (Window) reinterpret_cast<juce::pointer_sized_uint> (nativeWindow),
+                                                   DefaultRootWindow (display), 0, 0, &rootX, &rootY, &child);
+    XCloseDisplay (display);
+
+    return translated ? grabScreenArea (area.translated (rootX, rootY)) : juce::Image();
+}
 } // namespace zorv::host

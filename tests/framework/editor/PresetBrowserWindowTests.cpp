@@ -130,6 +130,7 @@ protected:
     {
         pointer.ensureWindowFocus();
         browser->setVisible (true);
+        ASSERT_TRUE (runPostedMessages()); // the tree places its items asynchronously
     }
 
     void clickFolder (const juce::String& text)
@@ -157,6 +158,7 @@ protected:
         ASSERT_GE (row, 0) << name;
         auto& box = table().getTableBox();
         box.scrollToEnsureRowIsOnscreen (row);
+        ASSERT_TRUE (runPostedMessages());
         const auto cell = box.getCellPosition (tarsik::PresetTableView::nameColumn, row, true);
         pointer.click (box, cell.getCentre().withX (cell.getX() + 10), right);
     }
