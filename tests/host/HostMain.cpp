@@ -2,6 +2,7 @@
 // and runs a short generated signal through it; with --editor-picture it also opens the
 // plug-in's editor in a window while audio plays and saves a picture of it.
 #include "tests/host/PluginHost.h"
+#include "tests/host/ScreenGrab.h"
 
 #include <iostream>
 
@@ -135,16 +136,8 @@ bool saveEditorPicture (LoadedPlugin& plugin, const juce::File& png)
     {
         SignalThread audio (plugin);
         audio.startThread();
-        // Taken once the editor has painted over the window's plain background.
-        picture = plugin.takeEditorPicture ([] (const juce::Image& shown)
-        {
-            const auto first = shown.getPixelAt (0, 0);
-            for (int y = 0; y < shown.getHeight(); y += 4)
-                for (int x = 0; x < shown.getWidth(); x += 4)
-                    if (shown.getPixelAt (x, y) != first)
-                        return true;
-            return false;
-        }, 30000, error);
+        // Taken once the editor has drawn its controls.
+        picture = plugin.takeEditorPicture ([] (const juce::Image& shown) { return countColours (shown) > 100; }, 30000, error);
     }
 
     if (! picture.isValid())

@@ -4,6 +4,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <set>
+
 namespace zorv::host
 {
 juce::Image grabScreenArea (juce::Rectangle<int> area)
@@ -44,6 +46,17 @@ juce::Image grabScreenArea (juce::Rectangle<int> area)
 
     XCloseDisplay (display);
     return result;
+}
+
+size_t countColours (const juce::Image& picture, int step)
+{
+    std::set<juce::uint32> colours;
+
+    for (int y = 0; y < picture.getHeight(); y += step)
+        for (int x = 0; x < picture.getWidth(); x += step)
+            colours.insert (picture.getPixelAt (x, y).getARGB());
+
+    return colours.size();
 }
 
 juce::Image grabWindowArea (void* nativeWindow, juce::Rectangle<int> area)

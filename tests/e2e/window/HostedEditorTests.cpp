@@ -1,6 +1,7 @@
 // Each deliverable's editor, opened in a window of the test host as a host would open it.
 #include "support/TestSupport.h"
 #include "tests/host/PluginHost.h"
+#include "tests/host/ScreenGrab.h"
 
 #include <gtest/gtest.h>
 
@@ -49,17 +50,8 @@ TEST_P (HostedEditor, OpensInAWindowAndShowsTheGraphAndPanels)
         ASSERT_TRUE (plugin->process (block, nullptr));
     }
 
-    // Not an empty window: the graph's labels and curves and the panels give many colours...
-    auto countColours = [] (const juce::Image& picture)
-    {
-        std::set<juce::uint32> colours;
-        for (int y = 0; y < picture.getHeight(); y += 3)
-            for (int x = 0; x < picture.getWidth(); x += 3)
-                colours.insert (picture.getPixelAt (x, y).getARGB());
-        return colours.size();
-    };
-
-    // ... and the filter graph lies under the top bar (38 px) with its plotting area inside
+    // Not an empty window: the graph's labels and curves and the panels give many colours;
+    // and the filter graph lies under the top bar (38 px) with its plotting area inside
     // margins of 30, 10, 30 and 30 px: (30, 48) to (570, 200). Its outline runs along the
     // area's top row, and the flat curve of the default filter (a peak of 0 dB) along the
     // 0 dB row, 76 px lower: each (but for a few pixels where the ends of a line are
