@@ -226,6 +226,7 @@ TEST_F (AppTest, SizeAndCentreButtons)
     EXPECT_EQ (content().getEditor(), editor);
     EXPECT_EQ (editor->getBounds(), editorBounds); // keeps its size, at the margin
     EXPECT_EQ (content().getLocalBounds(), juce::Rectangle<int> (0, 0, 1098, 830));
+    ASSERT_TRUE (letTimersRun (33)); // the read-outs filled in for the picture
     saveArtefact (w, "standalone-window-size.png");
 
     w.setTopLeftPosition (40, 40);

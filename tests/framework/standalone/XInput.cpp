@@ -42,17 +42,6 @@ bool xMovePointer (int screenX, int screenY)
     return true;
 }
 
-bool xPressButton (bool down)
-{
-    auto* display = getDisplay();
-
-    if (display == nullptr)
-        return false;
-
-    XTestFakeButtonEvent (display, 1, down ? True : False, CurrentTime);
-    XFlush (display);
-    return true;
-}
 } // namespace zorv::test
 
 namespace zorv::test

@@ -2,10 +2,9 @@
 
 namespace zorv::test
 {
-/** Real pointer input on the X display (XTest): what a user's mouse would send. Each
-    returns false when there is no display or no XTest extension. */
+/** Moves the X display's pointer as a user's mouse would (XTest); false when there is no
+    display or no XTest extension. */
 bool xMovePointer (int screenX, int screenY);
-bool xPressButton (bool down);
 } // namespace zorv::test
 
 namespace zorv::test
