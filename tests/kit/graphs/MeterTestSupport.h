@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/UserInput.h"
+
 #include <gtest/gtest.h>
 
 #include "tests/kit/controls/ControlsTestSupport.h"
@@ -104,16 +106,9 @@ inline void runMessageLoop (int milliseconds)
 template <typename Condition>
 ::testing::AssertionResult runMessageLoopUntil (Condition condition, const char* what)
 {
-    const auto deadline = juce::Time::getMillisecondCounter() + 30000;
+    if (waitUntil (condition))
+        return ::testing::AssertionSuccess();
 
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() > deadline)
-            return ::testing::AssertionFailure() << "waited 30 s for " << what;
-
-        runMessageLoop (5);
-    }
-
-    return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "waited 30 s for " << what;
 }
 } // namespace zorv::test
