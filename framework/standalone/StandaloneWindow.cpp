@@ -345,10 +345,20 @@ void StandaloneConstrainer::checkBounds (juce::Rectangle<int>& bounds, const juc
 }
 
 //==============================================================================
+namespace
+{
+bool hasKnownFrame (const juce::ComponentPeer& peer)
+{
+    const auto frame = peer.getFrameSizeIfPresent();
+    return frame && frame->getTopAndBottom() + frame->getLeftAndRight() > 0;
+}
+} // namespace
+
 StandaloneWindow::StandaloneWindow (const juce::String& title, juce::Colour backgroundColour, juce::PropertySet* settings,
                                     const juce::String& preferredDefaultDeviceName,
                                     const juce::Array<StandalonePluginHolder::PluginInOuts>& channelConfiguration)
-    : juce::DocumentWindow (title, backgroundColour, juce::DocumentWindow::minimiseButton | juce::DocumentWindow::closeButton)
+    : juce::DocumentWindow (title, backgroundColour, juce::DocumentWindow::minimiseButton | juce::DocumentWindow::closeButton,
+                            false)
 {
     setConstrainer (&constrainer);
     setUsingNativeTitleBar (true);
@@ -366,6 +376,19 @@ StandaloneWindow::StandaloneWindow (const juce::String& title, juce::Colour back
     if (auto* processor = getAudioProcessor())
         if (auto* editor = processor->getActiveEditor())
             setResizable (editor->isResizable(), false);
+
+    // Added to the desktop once complete: on X, JUCE shows a window that is on the desktop each
+    // time it makes its native window anew (native title bar, resizability), so it appeared at
+    // 128 x 128 in the screen's corner, and a slow window manager could leave it there.
+    addToDesktop();
+
+    if (auto* peer = getPeer())
+    {
+        peer->setConstrainer (&constrainer);
+
+        if (! hasKnownFrame (*peer))
+            unframedPlacement = getBounds();
+    }
 }
 
 StandaloneWindow::~StandaloneWindow()
@@ -395,6 +418,27 @@ StandaloneContentComponent* StandaloneWindow::getContent() const noexcept
 void StandaloneWindow::resized()
 {
     juce::DocumentWindow::resized();
+}
+
+void StandaloneWindow::moved()
+{
+    juce::DocumentWindow::moved();
+    placeWithinFrame();
+}
+
+// A window manager places a new window's frame where the window asked to be; once the frame's
+// size is known, the window goes where it was meant to be, inside its frame.
+void StandaloneWindow::placeWithinFrame()
+{
+    auto* peer = getPeer();
+
+    if (! unframedPlacement || peer == nullptr || ! hasKnownFrame (*peer))
+        return;
+
+    const auto wanted = *std::exchange (unframedPlacement, std::nullopt);
+
+    if (getPosition() != wanted.getPosition())
+        setBounds (wanted);
 }
 
 void StandaloneWindow::closeButtonPressed()

@@ -6,6 +6,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <optional>
 
 namespace tarsik
 {
@@ -100,6 +101,7 @@ public:
     StandaloneContentComponent* getContent() const noexcept;
 
     void resized() override;
+    void moved() override;
     void closeButtonPressed() override;
 
     /** Replaces the processor by a new one in its default state, with a new content. */
@@ -109,9 +111,13 @@ public:
 
 private:
     void updateContent();
+    void placeWithinFrame();
 
     StandaloneConstrainer constrainer;
     std::unique_ptr<StandalonePluginHolder> holder;
+
+    // Bounds asked for before the window system said how large its frame is.
+    std::optional<juce::Rectangle<int>> unframedPlacement;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StandaloneWindow)
 };

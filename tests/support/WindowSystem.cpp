@@ -99,4 +99,77 @@ bool isPlacedOnScreen (const juce::ComponentPeer& peer)
 
     return juce::Desktop::getInstance().getDisplays().physicalToLogical (physical) == peer.getBounds();
 }
+
+bool isShownOnScreen (const juce::ComponentPeer& peer)
+{
+    auto* display = getDisplay();
+    const auto window = (::Window) reinterpret_cast<juce::pointer_sized_uint> (peer.getNativeHandle());
+
+    if (display == nullptr || window == 0)
+        return false;
+
+    juce::XWindowSystemUtilities::ScopedXLock lock;
+    XWindowAttributes attributes {};
+    return juce::X11Symbols::getInstance()->xGetWindowAttributes (display, window, &attributes) && attributes.map_state == IsViewable;
+}
+
+bool windowManagerHasCaughtUp()
+{
+    auto* display = getDisplay();
+
+    if (display == nullptr)
+        return false;
+
+    auto* x = juce::X11Symbols::getInstance();
+    ::Window root = 0, probe = 0;
+    Atom request = None, extents = None;
+
+    {
+        juce::XWindowSystemUtilities::ScopedXLock lock;
+        root = x->xRootWindow (display, x->xDefaultScreen (display));
+        request = x->xInternAtom (display, "_NET_REQUEST_FRAME_EXTENTS", False);
+        extents = x->xInternAtom (display, "_NET_FRAME_EXTENTS", False);
+        XSetWindowAttributes attributes {};
+        probe = x->xCreateWindow (display, root, 0, 0, 1, 1, 0, CopyFromParent, InputOutput, nullptr, 0, &attributes);
+
+        XClientMessageEvent message {};
+        message.type = ClientMessage;
+        message.display = display;
+        message.window = probe;
+        message.message_type = request;
+        message.format = 32;
+        x->xSendEvent (display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, (XEvent*) &message);
+        x->xSync (display, False);
+    }
+
+    const auto answered = [&]
+    {
+        juce::XWindowSystemUtilities::ScopedXLock lock;
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, remaining = 0;
+        unsigned char* data = nullptr;
+        const auto found = x->xGetWindowProperty (display, probe, extents, 0, 4, False, AnyPropertyType, &type, &format,
+                                                  &count, &remaining, &data) == Success
+                           && type != None;
+
+        if (data != nullptr)
+            x->xFree (data);
+
+        return found;
+    };
+
+    const auto deadline = juce::Time::getMillisecondCounter() + 30000;
+    auto caughtUp = answered();
+
+    while (! caughtUp && juce::Time::getMillisecondCounter() < deadline)
+    {
+        juce::Thread::sleep (5);
+        caughtUp = answered();
+    }
+
+    juce::XWindowSystemUtilities::ScopedXLock lock;
+    x->xDestroyWindow (display, probe);
+    return caughtUp;
+}
 } // namespace zorv::test

@@ -27,4 +27,13 @@ std::optional<juce::Point<int>> windowSystemPosition (const juce::ComponentPeer&
     than JUCE's.
 */
 bool isPlacedOnScreen (const juce::ComponentPeer& peer);
+
+/** Whether the peer's window is shown on the screen (viewable); false without a display. */
+bool isShownOnScreen (const juce::ComponentPeer& peer);
+
+/** Waits until the window manager has handled every request the application made of the
+    window system so far (a window to map, a move...): it answers a request for a frame's size,
+    made now, only after those. False after 30 s, or without a display or a window manager.
+*/
+bool windowManagerHasCaughtUp();
 } // namespace zorv::test

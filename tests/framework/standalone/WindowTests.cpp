@@ -103,17 +103,25 @@ struct AppTest : ::testing::Test
         }
     }
 
-    void start()
+    void makeApp()
     {
         // JUCE makes an application only in a standalone process, once its start-up code
         // has registered the factory; the test process registers it for the making.
         const auto registered = std::exchange (juce::JUCEApplicationBase::createInstance, &tarsik::createStandaloneApplication);
         app.reset (dynamic_cast<TarsikStandaloneApp*> (tarsik::createStandaloneApplication()));
         juce::JUCEApplicationBase::createInstance = registered;
+    }
+
+    void start()
+    {
+        makeApp();
         ASSERT_NE (app, nullptr);
         app->initialise ({});
         ASSERT_NE (window(), nullptr);
-        waitForItsPlace();
+
+        // Where the window asked to be; the window manager frames it first where the frame goes.
+        const auto asked = window()->getBounds();
+        waitForItsPlace ("the bounds it asked for", [&] { return window()->getBounds() == asked; });
     }
 
     /** Waits until the window manager has placed the window where JUCE has it and, when given,
@@ -204,6 +212,27 @@ TEST_F (AppTest, StartsWithTheEditorAtTheMarginInACentredWindow)
     EXPECT_LE (tempo.getRight(), content().barLabel.getX());
 
     saveArtefact (w, "standalone-window.png");
+}
+
+TEST_F (AppTest, TheWindowShowsOnlyOnceItIsCompleteAndWhereItAskedToBe)
+{
+    makeApp();
+    ASSERT_NE (app, nullptr);
+    std::unique_ptr<StandaloneWindow> made (app->createMainWindow());
+    auto* peer = made->getPeer();
+    ASSERT_NE (peer, nullptr);
+    const auto asked = made->getBounds();
+    EXPECT_EQ (asked.getWidth(), made->getContent()->getWidth());
+    EXPECT_EQ (asked.getHeight(), made->getContent()->getHeight());
+
+    // Nothing is on the screen before the application shows the window.
+    ASSERT_TRUE (windowManagerHasCaughtUp()) << "the window manager never answered";
+    EXPECT_FALSE (isShownOnScreen (*peer)) << "the window was shown while it was being made";
+
+    made->setVisible (true);
+    ASSERT_TRUE (waitUntil ([&] { return isPlacedOnScreen (*peer) && made->getBounds() == asked; }))
+        << "the window never took " << asked.toString() << ": it is at " << made->getBounds().toString();
+    EXPECT_EQ (made->getPeer(), peer);
 }
 
 TEST_F (AppTest, SizeAndCentreButtons)
