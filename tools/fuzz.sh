@@ -3,9 +3,9 @@
 # in build-fuzz, or $ZORV_FUZZ_DIR, and runs each on its seed corpus (fuzz/corpus/<target>)
 # for ZORV_FUZZ_SECONDS (default 60) with a fixed seed, ZORV_JOBS targets at a time.
 # $ZORV_FUZZ_DIR may be tools/test.sh's ASan+UBSan build, which holds the targets too.
-# A crash, a hang (an input taking over 10 s), a leak or a sanitizer report (but those from
-# JUCE's own code that tools/sanitizers lists, as in the suite) fails the
-# run; the input that caused it is printed.
+# A crash, a hang (an input taking over 10 s), a leak or a sanitizer report fails the run
+# (the reports from JUCE's own code that tools/sanitizers lists excepted, as in the suite);
+# the input that caused it is printed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/sanitizers/builds.sh
@@ -24,10 +24,7 @@ cmake --build "$fuzz_dir" -j "$jobs" --target zorv_fuzzers
 echo "==> fuzz targets built in $((SECONDS - build_start)) s"
 run_start=$SECONDS
 
-# The suite's settings: the reports from JUCE's own code listed in tools/sanitizers are not ours.
-export ASAN_OPTIONS="detect_leaks=1"
-export LSAN_OPTIONS="suppressions=$PWD/tools/sanitizers/lsan.supp"
-export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$PWD/tools/sanitizers/ubsan.supp"
+export "${zorv_asan_run_env[@]}"
 
 run_target() {
     local target=$1

@@ -76,10 +76,7 @@ for pass in $passes; do
     case "$pass" in
         asan)
             step "ASan+UBSan build" sanitizer_build "${build_dir}-asan" "${zorv_asan_args[@]}"
-            # tools/sanitizers holds the reports from JUCE's own code that are not ours to mend.
-            step "ASan+UBSan suite" suite "${build_dir}-asan" ASAN_OPTIONS="detect_leaks=1" \
-                LSAN_OPTIONS="suppressions=$PWD/tools/sanitizers/lsan.supp" \
-                UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$PWD/tools/sanitizers/ubsan.supp"
+            step "ASan+UBSan suite" suite "${build_dir}-asan" "${zorv_asan_run_env[@]}"
             ;;
         tsan)
             step "TSan build" sanitizer_build "${build_dir}-tsan" "${zorv_tsan_args[@]}"

@@ -119,7 +119,7 @@ struct AppTest : ::testing::Test
         app->initialise ({});
         ASSERT_NE (window(), nullptr);
 
-        // Where the window asked to be; the window manager frames it first where the frame goes.
+        // Where the window asked to be: a window manager may first put its frame's corner there.
         const auto asked = window()->getBounds();
         waitForItsPlace ("the bounds it asked for", [&] { return window()->getBounds() == asked; });
     }
