@@ -55,6 +55,8 @@ DynamicEqAudioProcessor::DynamicEqAudioProcessor()
 
 DynamicEqAudioProcessor::~DynamicEqAudioProcessor()
 {
+    holdMessageThreadWhileDeleted();
+
     for (const auto* id : { ParameterIds::frequency, ParameterIds::q, ParameterIds::gain, ParameterIds::type,
                             ParameterIds::attack, ParameterIds::release, ParameterIds::modmakeupgain,
                             ParameterIds::sidechain, ParameterIds::modfrequency, ParameterIds::modeq,
@@ -557,5 +559,5 @@ void DynamicEqAudioProcessor::reset()
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
-    return new DynamicEqAudioProcessor();
+    return createForHost<DynamicEqAudioProcessor>();
 }

@@ -41,8 +41,16 @@ TarsikProcessor::TarsikProcessor (const BusesProperties& buses)
 
 TarsikProcessor::~TarsikProcessor()
 {
+    holdMessageThreadWhileDeleted();
+
     for (const auto& id : listenedParameterIds)
         parameterState.removeParameterListener (id, this);
+}
+
+void TarsikProcessor::holdMessageThreadWhileDeleted()
+{
+    if (! deletionHold.has_value())
+        deletionHold.emplace (wrapperType);
 }
 
 //==============================================================================

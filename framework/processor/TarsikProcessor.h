@@ -2,6 +2,7 @@
 
 #include "framework/presets/PresetManager.h"
 #include "framework/processor/ProductInfo.h"
+#include "framework/processor/MessageThreadHold.h"
 #include "framework/processor/SettingsFile.h"
 #include "framework/processor/SharedInstance.h"
 #include "framework/processor/TarsikLogger.h"
@@ -15,6 +16,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace tarsik
 {
@@ -157,6 +159,12 @@ protected:
     /** Called by the plug-in at the end of its constructor, once all parameters exist. */
     void initialiseState();
 
+    /** Called first in the plug-in's destructor: holds the message thread, where a host's
+        thread deletes the processor beside it, until the processor is gone (see
+        ScopedMessageThreadHold; a host makes it through createForHost). */
+    void holdMessageThreadWhileDeleted();
+
+    std::optional<ScopedMessageThreadHold> deletionHold; // released after every other member
     juce::AudioProcessorValueTreeState parameterState;
     tovi::ToastManager toastManager;
     PresetManager presetManager;
@@ -179,4 +187,13 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TarsikProcessor)
 };
+
+/** Makes a plug-in's processor for a host (its createPluginFilter), holding the message
+    thread while it is made where a host's thread makes it beside one. */
+template <typename ProcessorType>
+juce::AudioProcessor* createForHost()
+{
+    const ScopedMessageThreadHold hold (juce::PluginHostType::getPluginLoadedAs());
+    return new ProcessorType();
+}
 } // namespace tarsik
