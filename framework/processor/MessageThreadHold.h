@@ -11,9 +11,9 @@ namespace tarsik
     which runs a message thread of its own. The parameter state's timer and the processor's
     components run on that thread, and must not see the processor half made or half deleted.
 
-    It holds nothing on the message thread itself, nor for the other wrappers: they make the
-    processor on the message thread, or run no message loop at all (the AAX layer), where
-    waiting for the loop would never end. */
+    It holds nothing on the message thread itself, nor for the other wrappers: they make and
+    delete the processor on the message thread or under its lock already, or run no message
+    loop at all (the AAX layer), where waiting for the loop would never end. */
 class ScopedMessageThreadHold
 {
 public:
