@@ -19,8 +19,6 @@ class ScopedMessageThreadHold
 public:
     explicit ScopedMessageThreadHold (juce::AudioProcessor::WrapperType wrapper);
 
-    bool isHolding() const noexcept { return lock.has_value() && lock->lockWasGained(); }
-
 private:
     std::optional<juce::MessageManagerLock> lock;
 
