@@ -13,7 +13,7 @@ packages=(
     libgl-dev libpng-dev libjpeg-dev zlib1g-dev
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     valgrind xvfb openbox xauth x11-xserver-utils x11-utils
-    clang libclang-rt-14-dev
+    clang libclang-rt-14-dev llvm-14
 )
 
 missing=()

@@ -22,6 +22,9 @@ tools/deps.sh
 build_dir="$(realpath -m "${ZORV_BUILD_DIR:-build}")"
 jobs="${ZORV_JOBS:-$(nproc)}"
 passes="${ZORV_SANITIZER_PASSES-asan tsan fuzz}"
+if [ -n "${passes// /}" ]; then
+    zorv_require_symbolizer || { echo "test.sh: stopped before building: install llvm-14 (tools/deps.sh does)" >&2; exit 1; }
+fi
 export CCACHE_BASEDIR="$PWD"
 
 # Window tests need a display with a window manager, in every build; tests that paint
@@ -49,17 +52,7 @@ step() {
 suite() {
     local dir=$1
     shift
-    env "$@" ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 900 && return 0
-
-    # clang 14's LeakSanitizer can crash in its exit-time check ("Tracer caught signal 11")
-    # on a loaded machine, after the test itself passed. When every failed test failed only
-    # by that crash, those tests run once more; any other failure stands.
-    if tools/lsan-crash-reruns.py "$dir"; then
-        echo "==> the failed tests failed only by a LeakSanitizer crash at exit: running them once more"
-        env "$@" ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 900 --rerun-failed
-        return
-    fi
-    return 1
+    env "$@" ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 900
 }
 
 sanitizer_build() {
@@ -80,7 +73,7 @@ for pass in $passes; do
             ;;
         tsan)
             step "TSan build" sanitizer_build "${build_dir}-tsan" "${zorv_tsan_args[@]}"
-            step "TSan suite" suite "${build_dir}-tsan" TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
+            step "TSan suite" suite "${build_dir}-tsan" "${zorv_tsan_run_env[@]}"
             ;;
         fuzz)
             # The ASan+UBSan build holds the fuzz targets when it ran; else they get a folder of their own.
