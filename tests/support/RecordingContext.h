@@ -2,14 +2,17 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <algorithm>
+#include <map>
 #include <vector>
 
 namespace zorv::test
 {
 /** A graphics context that paints nothing and records what reaches it: the box of every
     text drawn (juce::Graphics::drawText asks whether the box meets the clip before it lays
-    out any glyph, so even a text too narrow for one glyph is seen), the number of glyphs,
-    and where each image goes. Its clip starts as the given rectangle.
+    out any glyph, so even a text too narrow for one glyph is seen), the glyphs with their
+    places, fonts and colours (read back as texts by `texts`), and where each image goes.
+    Its clip starts as the given rectangle.
 */
 class RecordingContext : public juce::LowLevelGraphicsContext
 {
@@ -22,6 +25,43 @@ public:
     /** Bounds of the images drawn (their size at their transform's translation). */
     std::vector<juce::Rectangle<int>> images;
     int glyphs = 0;
+
+    struct Glyph
+    {
+        int number;
+        juce::Point<float> position; // of its origin on the baseline, in device coordinates
+        juce::Font font;
+        juce::Colour colour;
+    };
+    std::vector<Glyph> drawnGlyphs;
+
+    struct Text
+    {
+        juce::String text;
+        juce::Point<float> start; // where the first glyph sits on the baseline
+        juce::Colour colour;      // of the first glyph
+    };
+
+    /** The glyphs of each baseline, left to right, read back as characters through the
+        typefaces they were drawn with (printable ASCII; anything else reads as '?'). Spaces
+        draw no glyph, so they are not read. Texts come in the order of their baselines. */
+    std::vector<Text> texts() const
+    {
+        std::map<float, std::vector<Glyph>> lines;
+        for (const auto& glyph : drawnGlyphs)
+            lines[glyph.position.y].push_back (glyph);
+
+        std::vector<Text> result;
+        for (auto& [baseline, line] : lines)
+        {
+            std::stable_sort (line.begin(), line.end(), [] (const Glyph& a, const Glyph& b) { return a.position.x < b.position.x; });
+            juce::String text;
+            for (const auto& glyph : line)
+                text += characterOf (glyph);
+            result.push_back ({ text, line.front().position, line.front().colour });
+        }
+        return result;
+    }
 
     bool isVectorDevice() const override { return false; }
 
@@ -66,7 +106,7 @@ public:
     void beginTransparencyLayer (float) override { saveState(); }
     void endTransparencyLayer() override { restoreState(); }
 
-    void setFill (const juce::FillType&) override {}
+    void setFill (const juce::FillType& fill) override { state().colour = fill.colour; }
     void setOpacity (float) override {}
     void setInterpolationQuality (juce::Graphics::ResamplingQuality) override {}
 
@@ -83,14 +123,34 @@ public:
 
     void setFont (const juce::Font& f) override { font = f; }
     const juce::Font& getFont() override { return font; }
-    void drawGlyph (int, const juce::AffineTransform&) override { ++glyphs; }
+    void drawGlyph (int number, const juce::AffineTransform& t) override
+    {
+        ++glyphs;
+        drawnGlyphs.push_back ({ number, state().origin.toFloat() + juce::Point<float> (t.getTranslationX(), t.getTranslationY()),
+                                 font, state().colour });
+    }
 
 private:
     struct State
     {
         juce::Point<int> origin;
         juce::Rectangle<int> clip;
+        juce::Colour colour;
     };
+
+    static juce::juce_wchar characterOf (const Glyph& glyph)
+    {
+        if (auto typeface = glyph.font.getTypefacePtr())
+            for (juce::juce_wchar c = 33; c < 127; ++c)
+            {
+                juce::Array<int> numbers;
+                juce::Array<float> offsets;
+                typeface->getGlyphPositions (juce::String::charToString (c), numbers, offsets);
+                if (numbers.size() == 1 && numbers.getFirst() == glyph.number)
+                    return c;
+            }
+        return '?';
+    }
 
     State& state() { return states.back(); }
     const State& state() const { return states.back(); }

@@ -497,19 +497,24 @@ TEST_P (PaintedCurve, LiesWhereTheFilterPutsItInTheEditorsPicture)
     tarsik::BiquadCascade base, live, modulator;
     processor->copyFilterCascades (base, live, modulator);
 
+    // The colours that the theme gives the curves: the live one the primary colour, the base
+    // and modulator ones the text colour.
+    const auto liveColour = graph.getLookAndFeel().findColour (tovi::ColourIds::primaryColourId);
+    const auto otherColour = graph.getLookAndFeel().findColour (tovi::ColourIds::textColourId);
+
     if (c.shown == Shown::noCurve)
     {
-        EXPECT_FALSE (areaContains (image, inside, graph.liveCurveColour, 12));
-        EXPECT_FALSE (areaContains (image, inside, graph.curveColour, 12));
+        EXPECT_FALSE (areaContains (image, inside, liveColour, 12));
+        EXPECT_FALSE (areaContains (image, inside, otherColour, 12));
         return;
     }
 
     const auto modulatorOnly = c.shown == Shown::modulatorCurveOnly;
     if (modulatorOnly)
-        EXPECT_FALSE (areaContains (image, inside, graph.liveCurveColour, 12));
+        EXPECT_FALSE (areaContains (image, inside, liveColour, 12));
 
     const auto& drawn = modulatorOnly ? modulator : live;
-    const auto colour = modulatorOnly ? graph.curveColour : graph.liveCurveColour;
+    const auto colour = modulatorOnly ? otherColour : liveColour;
     for (auto frequency : c.frequencies)
     {
         SCOPED_TRACE (frequency);
@@ -520,7 +525,8 @@ TEST_P (PaintedCurve, LiesWhereTheFilterPutsItInTheEditorsPicture)
 
         // Another curve in the same colour at this column would move the centre off it.
         const auto centre = centreOfColour (image, area.getX() + column, rows, colour);
-        ASSERT_TRUE (centre.has_value());
+        ASSERT_TRUE (centre.has_value()) << "no pixel of the theme's " << hex (colour) << " in column "
+                                         << area.getX() + column << ", where the curve lies at y " << expectedY;
         EXPECT_NEAR (*centre, expectedY, 1.0f);
     }
 }
@@ -543,6 +549,92 @@ INSTANTIATE_TEST_SUITE_P (ZorvGraph, PaintedCurve, ::testing::Values (
                        Shown::noCurve, {} },
     PaintedCurveCase { "enable_off", { { "type", 3.0f }, { "frequency", 1000.0f }, { "gain", 12.0f }, { "enable", 0.0f } },
                        Shown::noCurve, {} }),
+    [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+
+/** One of the graph's two decibel scales: the filter's in the left margin, the spectrum's in
+    the right one, each on its own axis over the same area. */
+struct DecibelScaleCase
+{
+    const char* name;
+    bool rightSide;
+    std::vector<int> labels; // top to bottom
+    int minDecibels, maxDecibels;
+    float textAlpha;         // of the theme's text colour
+};
+
+void PrintTo (const DecibelScaleCase& c, std::ostream* os) { *os << c.name; }
+
+struct DecibelScale : EditorFixture, ::testing::WithParamInterface<DecibelScaleCase> {};
+
+TEST_P (DecibelScale, LabelsItsAxisInItsMarginOfTheEditorsGraph)
+{
+    const auto& c = GetParam();
+    const auto image = paintComponent (*editor);
+    saveArtefact (image, "zorv-graph-decibel-scales.png");
+
+    auto& graph = editor->getGraph();
+    const auto area = graph.graphArea + graph.getPosition();
+    const auto background = graph.getLookAndFeel().findColour (tovi::LogGraphBase::backgroundColourId);
+    const auto text = graph.getLookAndFeel().findColour (tovi::LogGraphBase::textColourId);
+
+    // The margin beside the area, down to where the frequency labels begin.
+    const auto margin = c.rightSide ? juce::Rectangle<int>::leftTopRightBottom (area.getRight() + 1, graph.getY(),
+                                                                                 graph.getRight(), area.getBottom() + 3)
+                                    : juce::Rectangle<int>::leftTopRightBottom (graph.getX(), graph.getY(),
+                                                                                 area.getX() - 1, area.getBottom() + 3);
+    std::vector<bool> rows ((size_t) image.getHeight(), false), columns ((size_t) image.getWidth(), false);
+    auto brightest = background;
+    for (int y = margin.getY(); y < margin.getBottom(); ++y)
+        for (int x = margin.getX(); x < margin.getRight(); ++x)
+        {
+            const auto p = image.getPixelAt (x, y);
+            if (! pixelIs (image, x, y, background, 12))
+                rows[(size_t) y] = columns[(size_t) x] = true;
+            if (p.getBrightness() > brightest.getBrightness())
+                brightest = p;
+        }
+
+    const auto labels = clustersOf (rows, 3);
+    ASSERT_EQ (labels.size(), c.labels.size()) << "labels in the margin of the " << c.name << " scale";
+
+    auto font = tovi::getToviLookAndFeel (graph).getFont (8.0f);
+    for (size_t i = 0; i < labels.size(); ++i)
+    {
+        const auto v = c.labels[i];
+        SCOPED_TRACE (v);
+        EXPECT_NEAR (labels[i].centre(), expectedY (area.getY(), area.getHeight(), v, c.minDecibels, c.maxDecibels), 2.0);
+
+        // The label's own text: its width in the label font.
+        auto left = margin.getRight();
+        auto right = margin.getX() - 1;
+        for (int y = labels[i].first; y <= labels[i].last; ++y)
+            for (int x = margin.getX(); x < margin.getRight(); ++x)
+                if (! pixelIs (image, x, y, background, 12))
+                {
+                    left = std::min (left, x);
+                    right = std::max (right, x);
+                }
+        EXPECT_NEAR (right - left + 1, font.getStringWidthFloat (juce::String (v)), 3.0);
+    }
+
+    // Set 4 px off the area: left-justified on the right, right-justified on the left.
+    const auto inked = clustersOf (columns, 30);
+    ASSERT_EQ (inked.size(), 1u);
+    if (c.rightSide)
+        EXPECT_NEAR (inked[0].first, area.getRight() + 4, 1.0);
+    else
+        EXPECT_NEAR (inked[0].last, area.getX() - 5, 1.0);
+
+    // Where a glyph covers its pixel fully, the text colour shows at its alpha.
+    const auto expected = background.interpolatedWith (text, c.textAlpha);
+    EXPECT_NEAR (brightest.getRed(), expected.getRed(), 12);
+    EXPECT_NEAR (brightest.getGreen(), expected.getGreen(), 12);
+    EXPECT_NEAR (brightest.getBlue(), expected.getBlue(), 12);
+}
+
+INSTANTIATE_TEST_SUITE_P (ZorvGraph, DecibelScale, ::testing::Values (
+    DecibelScaleCase { "filter_left", false, { 18, 12, 6, 0, -6, -12, -18 }, -18, 18, 1.0f },
+    DecibelScaleCase { "spectrum_right", true, { 0, -12, -24, -36, -48, -60 }, -60, 0, 128.0f / 255.0f }),
     [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
 TEST_F (ControlsFixture, ZorvGraphWithAnAreaOfNoHeightPaintsItsBackgroundAndNoCurve)

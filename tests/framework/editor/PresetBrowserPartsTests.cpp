@@ -1,5 +1,6 @@
 // The browser's parts on their own: badges, the two-way toggle, the display, the table and the tree.
 #include "PresetBrowserTestSupport.h"
+#include "tests/support/RecordingContext.h"
 
 using namespace zorv::test;
 
@@ -83,6 +84,16 @@ TEST_F (PartsTest, ToggleFlipsOnlyOnTheOtherOption)
     EXPECT_EQ (0, toggle.getSecondOption().getWidth());
 }
 
+tarsik::PresetInfo describedPreset (const juce::String& description)
+{
+    tarsik::PresetInfo preset;
+    preset.name = "Lead";
+    preset.author = "Ann Kowalski";
+    preset.categories = { "Leads", "Pads" };
+    preset.description = description;
+    return preset;
+}
+
 TEST_F (PartsTest, DisplayPaintsNothingWithoutAName)
 {
     tarsik::PresetDisplay display;
@@ -94,18 +105,54 @@ TEST_F (PartsTest, DisplayPaintsNothingWithoutAName)
         for (int x = 0; x < image.getWidth(); x += 7)
             ASSERT_EQ (0, image.getPixelAt (x, y).getAlpha()) << x << "," << y;
 
-    tarsik::PresetInfo preset;
-    preset.name = "Lead";
-    preset.author = "Ann";
-    preset.categories = { "Leads", "Pads" };
-    preset.description = "A long description that has to wrap over several lines of the column";
-    display.setPreset (preset);
+    display.setPreset (describedPreset ("A long description that has to wrap over several lines of the column"));
 
     image = paintComponent (display);
     EXPECT_TRUE (pixelIs (image, 130, 295, colour (tovi::ColourIds::backgroundColourId)));
     EXPECT_TRUE (areaContains (image, { 10, 10, 60, 11 }, colour (tovi::ColourIds::primaryColourId), 30));   // name
     EXPECT_TRUE (areaContains (image, { 10, 56, 80, 10 }, colour (tovi::ColourIds::textColourId), 30));      // "Categories"
     EXPECT_TRUE (areaContains (image, { 10, 150, 120, 30 }, colour (tovi::ColourIds::highlightedTextColourId), 30)); // wrapped
+}
+
+TEST_F (PartsTest, DisplayShowsEachDetailOfThePresetOnItsLine)
+{
+    tarsik::PresetDisplay display;
+    display.setSize (160, 300);
+
+    display.setPreset (describedPreset ("Bright and wide"));
+    savePng (paintComponent (display), artefactFile ("preset-display.png"));
+
+    RecordingContext context (display.getLocalBounds());
+    {
+        juce::Graphics g (context);
+        display.paintEntireComponent (g, false);
+    }
+
+    struct Line
+    {
+        float baseline;
+        const char* text;
+        int colourId;
+    };
+    const Line lines[] = {
+        { 20.0f, "Lead", tovi::ColourIds::primaryColourId },
+        { 35.0f, "by Ann Kowalski", tovi::ColourIds::highlightedTextColourId },
+        { 65.0f, "Categories", tovi::ColourIds::textColourId },
+        { 80.0f, "Leads, Pads", tovi::ColourIds::highlightedTextColourId },
+        { 110.0f, "Description", tovi::ColourIds::textColourId },
+        { 125.0f, "Bright and wide", tovi::ColourIds::highlightedTextColourId },
+    };
+
+    const auto texts = context.texts();
+    ASSERT_EQ (texts.size(), std::size (lines));
+    for (size_t i = 0; i < texts.size(); ++i)
+    {
+        SCOPED_TRACE (lines[i].text);
+        // Spaces draw no glyph.
+        EXPECT_EQ (texts[i].text, juce::String (lines[i].text).removeCharacters (" "));
+        EXPECT_EQ (texts[i].start, juce::Point<float> (10.0f, lines[i].baseline));
+        EXPECT_EQ (hex (texts[i].colour), hex (colour (lines[i].colourId)));
+    }
 }
 
 //==============================================================================
