@@ -204,6 +204,31 @@ TEST_F (EditorWindow, PresetsSavingSettingsAndLogFileAsAUserWould)
     EXPECT_TRUE (waitUntil ([&] { return ! settings.isVisible(); })) << "the settings stayed open";
 }
 
+// A name typed past its 40 characters keeps the first 40: the field shows them, and they
+// name the saved preset and its file.
+TEST_F (EditorWindow, SaveDialogKeepsTheFirstFortyCharactersOfALongName)
+{
+    const juce::String kept = "Warm Bass With Slow Attack And Long Tail";
+    ASSERT_EQ (kept.length(), 40);
+
+    auto editor = openEditor();
+    HostWindow window (*editor);
+    click (editor->getTopBar().saveButton);
+    auto& dialog = editor->getSavePresetModal();
+    ASSERT_TRUE (dialog.isVisible());
+
+    click (dialog.getNameEditor());
+    UserInput::type (window, kept + " 2 (v)");
+    EXPECT_EQ (dialog.getNameEditor().getText(), kept);
+    window.savePicture ("editor-shell-save-dialog-long-name");
+
+    click (dialog.getSaveButton());
+    ASSERT_TRUE (waitUntil ([&] { return ! dialog.isVisible(); })) << "the dialog never closed";
+    EXPECT_EQ (currentPresetName(), kept);
+    EXPECT_EQ (editor->getTopBar().presetSelector.getText(), kept);
+    EXPECT_TRUE (productFolder().getChildFile ("Presets").getChildFile (kept + ".tpre").existsAsFile());
+}
+
 TEST_F (EditorWindow, KeyPressesPassThroughToTheHost)
 {
     auto editor = openEditor();

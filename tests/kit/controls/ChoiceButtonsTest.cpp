@@ -69,6 +69,49 @@ TEST_F (ChoiceButtonsTest, ChangesFromOtherThreadsArriveOnTheMessageThreadCoales
     EXPECT_TRUE (group.getButton (0)->getClickingTogglesState());
 }
 
+// A host's editor closes and the next one opens: its group is built where the last one was
+// (the allocator hands back the same memory; here it is held on purpose). Whatever the host
+// then does to the closed group's parameter must not reach the new group, nor freed memory.
+TEST_F (ChoiceButtonsTest, AGroupGoneHearsNothingOfItsParameter)
+{
+    struct ReusedMemory
+    {
+        ~ReusedMemory() { release(); }
+
+        tovi::ParameterChoiceButtons& build (const juce::String& id, const juce::StringArray& labels,
+                                             juce::AudioProcessorValueTreeState& state)
+        {
+            release();
+            group = new (bytes) tovi::ParameterChoiceButtons (id, state, labels, 0);
+            return *group;
+        }
+
+        void release()
+        {
+            if (group != nullptr)
+                group->~ParameterChoiceButtons();
+
+            group = nullptr;
+        }
+
+        alignas (tovi::ParameterChoiceButtons) unsigned char bytes[sizeof (tovi::ParameterChoiceButtons)];
+        tovi::ParameterChoiceButtons* group = nullptr;
+    };
+
+    ReusedMemory memory;
+    memory.build ("midside", midSideLabels, processor.state);
+    auto& types = memory.build ("type", { "HP", "LS", "BP", "PK", "BR", "HS", "LP" }, processor.state);
+    ASSERT_EQ (litButton (types), 3);
+
+    processor.setValue ("midside", 1.0f); // through setValueNotifyingHost, as a host sets it
+    ASSERT_TRUE (runPostedMessages());
+    EXPECT_EQ (litButton (types), 3) << "the filter types show the closed group's mid/side choice";
+
+    processor.setValue ("type", 5.0f);
+    ASSERT_TRUE (runPostedMessages());
+    EXPECT_EQ (litButton (types), 5);
+}
+
 struct OrientationCase
 {
     const char* name;

@@ -2,6 +2,7 @@
 
 #include "kit/controls/Knob.h"
 #include "tests/support/HeadlessWindow.h"
+#include "tests/support/TestSupport.h"
 
 #include <functional>
 
@@ -136,6 +137,90 @@ TEST_P (KnobInteractionTest, ChangesTheParameterWithTheExpectedGestures)
 }
 
 INSTANTIATE_TEST_SUITE_P (Knob, KnobInteractionTest, ::testing::ValuesIn (interactions));
+
+//==============================================================================
+// A drag of 50 px up, with keys held, in a window on the display. Without a swap key it moves
+// the knob by a fifth of its range; Ctrl, Command (Ctrl itself outside macOS) or Alt with
+// another key make it a fine adjustment. Alt alone is the attachment's click-to-default.
+enum class DragResult { coarse, fine, defaultValue };
+
+struct ModifierDrag
+{
+    const char* name;
+    int keys;
+    DragResult result;
+};
+
+void PrintTo (const ModifierDrag& c, std::ostream* os) { *os << c.name; }
+
+const ModifierDrag modifierDrags[] =
+{
+    { "no key", juce::ModifierKeys::noModifiers, DragResult::coarse },
+    { "shift", juce::ModifierKeys::shiftModifier, DragResult::coarse },
+    { "ctrl", juce::ModifierKeys::ctrlModifier, DragResult::fine },
+    { "command", juce::ModifierKeys::commandModifier, DragResult::fine },
+    { "ctrl and alt", juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::altModifier, DragResult::fine },
+    { "alt and shift", juce::ModifierKeys::altModifier | juce::ModifierKeys::shiftModifier, DragResult::fine },
+    { "alt", juce::ModifierKeys::altModifier, DragResult::defaultValue },
+};
+
+struct KnobDragTest : ControlsFixture, ::testing::WithParamInterface<ModifierDrag>
+{
+    void SetUp() override
+    {
+        ASSERT_NE (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay(), nullptr) << "needs a display";
+        ASSERT_TRUE (displayLock.enter (300000)); // window tests on the display take turns
+    }
+
+    void TearDown() override { displayLock.exit(); }
+
+    juce::InterProcessLock displayLock { zorv::test::getDisplayLockName() };
+};
+
+TEST_P (KnobDragTest, ModifierKeysMakeTheDragFine)
+{
+    const auto& c = GetParam();
+    processor.setValue ("q", 2.0f);
+    const auto before = processor.normalised ("q");
+
+    juce::Component window;
+    Knob knob ("Q", "q", processor.state);
+    window.addAndMakeVisible (knob);
+    window.setBounds (60, 60, 80, 120);
+    knob.setBounds (0, 0, 80, 120);
+    window.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+    window.setVisible (true);
+    gestures.reset();
+
+    const juce::ModifierKeys keys (c.keys);
+    const juce::Point<int> from { 40, 70 };
+    UserInput input;
+    ASSERT_TRUE (input.moveTo (knob.slider, from, keys));
+    input.press (knob.slider, from, keys);
+
+    for (int step = 1; step <= 10; ++step)
+        input.dragTo (knob.slider, from.translated (0, -5 * step), keys);
+
+    input.release (knob.slider, from.translated (0, -50), keys);
+    ASSERT_TRUE (runPostedMessages());
+
+    const auto moved = processor.normalised ("q") - before;
+
+    switch (c.result)
+    {
+        case DragResult::coarse: EXPECT_NEAR (moved, 0.2f, 1.0e-4f); break;
+        case DragResult::fine:
+            EXPECT_GT (moved, 0.0f);
+            EXPECT_LT (moved, 0.02f) << "the drag was not fine";
+            break;
+        case DragResult::defaultValue: EXPECT_NEAR (processor.value ("q"), 0.707f, 1.0e-4f); break;
+    }
+
+    EXPECT_EQ (gestures.gestures ("q"), 1);
+    EXPECT_EQ (knob.valueLabel.getText(), juce::String (knob.slider.getValue(), 3));
+}
+
+INSTANTIATE_TEST_SUITE_P (Knob, KnobDragTest, ::testing::ValuesIn (modifierDrags));
 
 //==============================================================================
 using KnobTest = ControlsFixture;
