@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace zorv::test
@@ -33,9 +34,22 @@ public:
         }
     };
 
-    /** `redirects`: how many 301 answers precede the final one, each to "?hop=N". */
+    /** The redirect answers that precede the final one: `count` answers with this status,
+        each to `path` (the request's own path when empty) with "?hop=N". */
+    struct Redirects
+    {
+        int count = 0;
+        int status = 301;
+        juce::String path;
+    };
+
     explicit StubHttpServer (Mode serverMode = Mode::answer, int redirects = 0)
-        : juce::Thread ("Stub HTTP server"), mode (serverMode), redirectCount (redirects)
+        : StubHttpServer (serverMode, Redirects { redirects })
+    {
+    }
+
+    StubHttpServer (Mode serverMode, Redirects redirectAnswers)
+        : juce::Thread ("Stub HTTP server"), mode (serverMode), redirects (std::move (redirectAnswers))
     {
         if (listener.createListener (0, "127.0.0.1"))
             startThread();
@@ -154,13 +168,15 @@ private:
         const auto hop = request.target.fromFirstOccurrenceOf ("?hop=", false, false).getIntValue();
         juce::String answer;
 
-        if (hop < redirectCount)
+        if (hop < redirects.count)
         {
+            const auto path = redirects.path.isNotEmpty() ? redirects.path
+                                                          : request.target.upToFirstOccurrenceOf ("?", false, false);
+
             // Headers in the order common servers send them (JUCE 7's curl stream drops
             // the first header line of an answer).
-            answer << "HTTP/1.1 301 Moved Permanently\r\nServer: stub\r\n"
-                   << "Location: " << getAddress() << request.target.upToFirstOccurrenceOf ("?", false, false)
-                   << "?hop=" << (hop + 1) << "\r\n"
+            answer << "HTTP/1.1 " << redirects.status << " " << reasonPhrase (redirects.status) << "\r\nServer: stub\r\n"
+                   << "Location: " << getAddress() << path << "?hop=" << (hop + 1) << "\r\n"
                    << "Content-Length: 0\r\nConnection: close\r\n\r\n";
         }
         else
@@ -174,8 +190,21 @@ private:
         client->write (answer.toRawUTF8(), (int) answer.getNumBytesAsUTF8());
     }
 
+    static const char* reasonPhrase (int status)
+    {
+        switch (status)
+        {
+            case 301: return "Moved Permanently";
+            case 302: return "Found";
+            case 303: return "See Other";
+            case 307: return "Temporary Redirect";
+            case 308: return "Permanent Redirect";
+            default:  return "Redirect";
+        }
+    }
+
     const Mode mode;
-    const int redirectCount;
+    const Redirects redirects;
     juce::StreamingSocket listener;
     juce::CriticalSection lock;
     std::vector<Request> requests;

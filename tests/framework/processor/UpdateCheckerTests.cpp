@@ -106,6 +106,37 @@ TEST (UpdateChecker, FollowsAtMostFiveRedirects)
     }
 }
 
+TEST (UpdateChecker, ARedirectedRequestArrivesWhereTheServerSentIt)
+{
+    // 307 and 308 forbid changing the request; after 301, 302 and 303 a client may send
+    // another method, so only where the request goes is checked.
+    struct Case { int status; bool keepsTheRequest; };
+    for (const auto& c : { Case { 307, true }, Case { 308, true }, Case { 301, false }, Case { 302, false }, Case { 303, false } })
+    {
+        StubHttpServer server (StubHttpServer::Mode::answer, { 1, c.status, "/moved/check" });
+        UpdateChecker checker (juce::AudioProcessor::wrapperType_VST3, server.getAddress());
+        ASSERT_TRUE (waitUntilFinished (checker, 10000)) << c.status;
+
+        const auto requests = server.getRequests();
+        EXPECT_EQ (requests.size(), 2u) << c.status << ": the redirect was not followed once";
+        if (requests.size() != 2)
+            continue;
+
+        EXPECT_EQ (requests[0].target, "/api/check-for-updates") << c.status;
+        const auto& followUp = requests[1];
+        EXPECT_EQ (followUp.target, "/moved/check?hop=1") << c.status;
+
+        if (c.keepsTheRequest)
+        {
+            EXPECT_EQ (followUp.method, "POST") << c.status;
+            EXPECT_EQ (followUp.body, checker.createRequestBody()) << c.status;
+            EXPECT_EQ (followUp.header ("Content-Length"), juce::String (followUp.body.getNumBytesAsUTF8())) << c.status;
+            EXPECT_EQ (followUp.header ("Content-Type"), "application/json") << c.status;
+            EXPECT_EQ (followUp.header ("Accept"), "application/json") << c.status;
+        }
+    }
+}
+
 TEST (UpdateChecker, DestroyingDuringASilentRequestReturnsAtOnce)
 {
     StubHttpServer server (StubHttpServer::Mode::silent);

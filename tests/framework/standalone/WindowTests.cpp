@@ -478,14 +478,45 @@ TEST_F (AppTest, PropertyFileLandsInTheProductsDotFolder)
     EXPECT_EQ (saved.getIntValue ("windowY"), position.y);
     EXPECT_FALSE (getTestHome().getChildFile (".config/Zorv.settings").exists());
 
-    // The next start restores the processor state and a position pulled back inside the screen.
-    saved.setValue ("windowX", 5000);
-    saved.setValue ("windowY", 5000);
-    saved.save();
-    start();
-    EXPECT_NEAR (window()->getAudioProcessor()->getParameterState().getRawParameterValue (ParameterIds::frequency)->load(), 777.0f, 0.1f);
-    const auto userArea = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
-    EXPECT_TRUE (userArea.contains (window()->getBounds())) << window()->getBounds().toString();
+    // Each next start restores the processor state, and a position off the screen on any side
+    // comes back to the nearest place where the whole window is inside the user area.
+    enum class Place { first, last, saved }; // the lowest or highest coordinate that fits, or as saved
+    struct Case { int x, y; Place placeX, placeY; };
+    for (const auto& c : { Case { 5000, 5000, Place::last, Place::last },
+                           Case { -5000, -5000, Place::first, Place::first },
+                           Case { -5000, 200, Place::first, Place::saved },
+                           Case { 200, -5000, Place::saved, Place::first },
+                           Case { -5000, 5000, Place::first, Place::last },
+                           Case { 5000, -5000, Place::last, Place::first },
+                           Case { -40, -25, Place::first, Place::first } })
+    {
+        const auto where = "saved at " + juce::String (c.x) + ", " + juce::String (c.y);
+        {
+            juce::PropertiesFile next (file, juce::PropertiesFile::Options());
+            next.setValue ("windowX", c.x);
+            next.setValue ("windowY", c.y);
+            ASSERT_TRUE (next.save());
+        }
+
+        start();
+        EXPECT_NEAR (window()->getAudioProcessor()->getParameterState().getRawParameterValue (ParameterIds::frequency)->load(), 777.0f, 0.1f);
+
+        const auto bounds = window()->getBounds();
+        const auto userArea = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+        const auto coordinate = [] (Place place, int first, int last, int savedValue)
+        {
+            return place == Place::first ? first : place == Place::last ? last : savedValue;
+        };
+        const juce::Point<int> expected (coordinate (c.placeX, userArea.getX(), userArea.getRight() - bounds.getWidth(), c.x),
+                                         coordinate (c.placeY, userArea.getY(), userArea.getBottom() - bounds.getHeight(), c.y));
+
+        EXPECT_TRUE (userArea.contains (bounds)) << where << ": the window is at " << bounds.toString();
+        EXPECT_EQ (bounds.getPosition().toString(), expected.toString()) << where;
+        const auto shown = windowSystemPosition (*window()->getPeer());
+        ASSERT_TRUE (shown.has_value()) << where;
+        EXPECT_EQ (shown->toString(), expected.toString()) << where << ": where the screen shows it";
+        stop();
+    }
 }
 } // namespace
 
