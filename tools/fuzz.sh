@@ -9,7 +9,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/sanitizers/builds.sh
-zorv_require_symbolizer || { echo "fuzz.sh: stopped: install llvm-14 (tools/deps.sh does)" >&2; exit 1; }
+zorv_require_symbolizer || { echo "fuzz.sh: stopped: install llvm-14, or reinstall it if it is installed (apt-get install --reinstall llvm-14)" >&2; exit 1; }
 
 fuzz_dir="$(realpath -m "${ZORV_FUZZ_DIR:-build-fuzz}")"
 seconds="${ZORV_FUZZ_SECONDS:-60}"

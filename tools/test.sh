@@ -23,7 +23,7 @@ build_dir="$(realpath -m "${ZORV_BUILD_DIR:-build}")"
 jobs="${ZORV_JOBS:-$(nproc)}"
 passes="${ZORV_SANITIZER_PASSES-asan tsan fuzz}"
 if [ -n "${passes// /}" ]; then
-    zorv_require_symbolizer || { echo "test.sh: stopped before building: install llvm-14 (tools/deps.sh does)" >&2; exit 1; }
+    zorv_require_symbolizer || { echo "test.sh: stopped before building: install llvm-14, or reinstall it if it is installed (apt-get install --reinstall llvm-14)" >&2; exit 1; }
 fi
 export CCACHE_BASEDIR="$PWD"
 
