@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/editor/PresetBrowser.h"
+#include "framework/editor/QueuedWindowEvents.h"
 #include "framework/editor/SavePresetModal.h"
 #include "framework/editor/SettingsModal.h"
 #include "framework/editor/TopBar.h"
@@ -96,6 +97,7 @@ private:
     static std::shared_ptr<tovi::ThemeSelector> getSharedThemeSelector();
 
     float appliedScale = 1.0f;
+    QueuedWindowEvents queuedWindowEvents; // the host runs the message loop
     // Made here so that host threads only ever copy it.
     const juce::Component::SafePointer<TarsikEditor> safeThis { this };
 

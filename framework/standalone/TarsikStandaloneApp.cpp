@@ -41,6 +41,7 @@ StandaloneWindow* TarsikStandaloneApp::createMainWindow()
 
 void TarsikStandaloneApp::initialise (const juce::String&)
 {
+    queuedWindowEvents = std::make_unique<QueuedWindowEvents>();
     mainWindow.reset (createMainWindow());
     mainWindow->setVisible (true);
 }
@@ -48,6 +49,7 @@ void TarsikStandaloneApp::initialise (const juce::String&)
 void TarsikStandaloneApp::shutdown()
 {
     mainWindow = nullptr;
+    queuedWindowEvents = nullptr;
     appProperties.saveIfNeeded();
 }
 

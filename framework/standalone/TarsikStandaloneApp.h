@@ -1,5 +1,6 @@
 #pragma once
 
+#include "framework/editor/QueuedWindowEvents.h"
 #include "framework/standalone/StandaloneWindow.h"
 
 #include <juce_data_structures/juce_data_structures.h>
@@ -29,6 +30,7 @@ public:
 
 protected:
     juce::ApplicationProperties appProperties;
+    std::unique_ptr<QueuedWindowEvents> queuedWindowEvents; // the application runs the message loop
     std::unique_ptr<StandaloneWindow> mainWindow;
 
 private:

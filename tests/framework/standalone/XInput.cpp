@@ -42,6 +42,41 @@ bool xMovePointer (int screenX, int screenY)
     return true;
 }
 
+bool xClick()
+{
+    auto* display = getDisplay();
+
+    if (display == nullptr)
+        return false;
+
+    XTestFakeButtonEvent (display, 1, True, CurrentTime);
+    XTestFakeButtonEvent (display, 1, False, CurrentTime);
+    XFlush (display);
+    return true;
+}
+
+bool xPressKeys (const std::vector<const char*>& keySymbolNames)
+{
+    auto* display = getDisplay();
+
+    if (display == nullptr)
+        return false;
+
+    for (const auto* name : keySymbolNames)
+    {
+        const auto code = XKeysymToKeycode (display, XStringToKeysym (name));
+
+        if (code == 0)
+            return false;
+
+        XTestFakeKeyEvent (display, code, True, CurrentTime);
+        XTestFakeKeyEvent (display, code, False, CurrentTime);
+    }
+
+    XFlush (display);
+    return true;
+}
+
 } // namespace zorv::test
 
 namespace zorv::test
@@ -66,21 +101,21 @@ bool hasName (Display* display, Window window, const char* name)
     return matches;
 }
 
-bool findNamed (Display* display, Window window, const char* name, int depth)
+Window findNamed (Display* display, Window window, const char* name, int depth)
 {
     if (hasName (display, window, name))
-        return true;
+        return window;
 
     Window root = 0, parent = 0;
     Window* children = nullptr;
     unsigned int count = 0;
 
     if (depth > 3 || XQueryTree (display, window, &root, &parent, &children, &count) == 0)
-        return false;
+        return 0;
 
-    auto found = false;
+    Window found = 0;
 
-    for (unsigned int i = 0; i < count && ! found; ++i)
+    for (unsigned int i = 0; i < count && found == 0; ++i)
         found = findNamed (display, children[i], name, depth + 1);
 
     if (children != nullptr)
@@ -93,6 +128,24 @@ bool findNamed (Display* display, Window window, const char* name, int depth)
 bool xHasWindowNamed (const char* name)
 {
     auto* display = getDisplay();
-    return display != nullptr && findNamed (display, DefaultRootWindow (display), name, 0);
+    return display != nullptr && findNamed (display, DefaultRootWindow (display), name, 0) != 0;
+}
+
+std::optional<XScreenArea> xShownWindowNamed (const char* name)
+{
+    auto* display = getDisplay();
+    const auto window = display != nullptr ? findNamed (display, DefaultRootWindow (display), name, 0) : 0;
+    XWindowAttributes attributes {};
+
+    if (window == 0 || XGetWindowAttributes (display, window, &attributes) == 0 || attributes.map_state != IsViewable)
+        return {};
+
+    int x = 0, y = 0;
+    Window child = 0;
+
+    if (! XTranslateCoordinates (display, window, DefaultRootWindow (display), 0, 0, &x, &y, &child))
+        return {};
+
+    return XScreenArea { x, y, attributes.width, attributes.height };
 }
 } // namespace zorv::test
