@@ -149,13 +149,7 @@ juce::Image grabScreen()
 /** Keeps a picture of the screen under <build>/artefacts. */
 void keepPicture (const juce::Image& picture, const juce::String& name)
 {
-    const auto folder = getBuildDir().getChildFile ("artefacts");
-    folder.createDirectory();
-    const auto file = folder.getChildFile (name + ".png");
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    ASSERT_TRUE (out.openedOk()) << file.getFullPathName();
-    juce::PNGImageFormat().writeImageToStream (picture, out);
+    savePicture (picture, name + ".png");
 }
 
 /** A state file chooser of the options menu, driven through the application's own message

@@ -221,6 +221,18 @@ inline FakeAudioDevice* useFakeDevice (tarsik::StandalonePluginHolder& holder, i
 }
 
 /** Writes a 32-bit float WAV file (so samples come back exactly). */
+/** Keeps a picture under <build>/artefacts, as FILE_NAME (a .png). */
+inline void savePicture (const juce::Image& picture, const juce::String& fileName)
+{
+    const auto folder = zorv::test::getBuildDir().getChildFile ("artefacts");
+    folder.createDirectory();
+    const auto file = folder.getChildFile (fileName);
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    ASSERT_TRUE (out.openedOk()) << file.getFullPathName();
+    juce::PNGImageFormat().writeImageToStream (picture, out);
+}
+
 inline void writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double rate = 44100.0)
 {
     file.deleteFile();

@@ -60,15 +60,7 @@ bool noModalComponents()
 
 void saveArtefact (juce::Component& component, const juce::String& name)
 {
-    const auto dir = juce::File (juce::SystemStats::getEnvironmentVariable ("ZORV_BUILD_DIR", juce::File::getSpecialLocation (juce::File::tempDirectory).getFullPathName()))
-                         .getChildFile ("artefacts");
-    dir.createDirectory();
-    const auto image = component.createComponentSnapshot (component.getLocalBounds(), true, 1.0f);
-    const auto file = dir.getChildFile (name);
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    ASSERT_TRUE (out.openedOk());
-    juce::PNGImageFormat().writeImageToStream (image, out);
+    savePicture (component.createComponentSnapshot (component.getLocalBounds(), true, 1.0f), name);
 }
 
 /** The application as JUCE would start it, with its quit counted instead of performed. */
