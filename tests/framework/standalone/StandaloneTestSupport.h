@@ -220,7 +220,6 @@ inline FakeAudioDevice* useFakeDevice (tarsik::StandalonePluginHolder& holder, i
     return typePointer->lastCreated;
 }
 
-/** Writes a 32-bit float WAV file (so samples come back exactly). */
 /** Keeps a picture under <build>/artefacts, as FILE_NAME (a .png). */
 inline void savePicture (const juce::Image& picture, const juce::String& fileName)
 {
@@ -233,6 +232,7 @@ inline void savePicture (const juce::Image& picture, const juce::String& fileNam
     juce::PNGImageFormat().writeImageToStream (picture, out);
 }
 
+/** Writes a 32-bit float WAV file (so samples come back exactly). */
 inline void writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double rate = 44100.0)
 {
     file.deleteFile();
