@@ -85,7 +85,36 @@ public:
         return getRequests().size() >= count;
     }
 
+    /** Waits (bounded) until the client has closed every connection that a silent server
+        holds open; false when one is still open at the end. */
+    bool waitUntilHeldConnectionsClosed (int timeoutMs) const
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+        while (countOpenHeldConnections() > 0)
+        {
+            if (juce::Time::getMillisecondCounter() >= end)
+                return false;
+            juce::Thread::sleep (10);
+        }
+        return true;
+    }
+
 private:
+    int countOpenHeldConnections() const
+    {
+        const juce::ScopedLock sl (lock);
+        int open = 0;
+        for (const auto& socket : held)
+        {
+            // A closed connection reads as ready with nothing to read (or as an error).
+            char byte = 0;
+            const auto ready = socket->waitUntilReady (true, 0);
+            if (ready == 0 || (ready > 0 && socket->read (&byte, 1, false) > 0))
+                ++open;
+        }
+        return open;
+    }
+
     void run() override
     {
         while (! threadShouldExit())
@@ -161,6 +190,7 @@ private:
 
         if (mode == Mode::silent)
         {
+            const juce::ScopedLock sl (lock);
             held.push_back (std::move (client)); // closed when the server stops
             return;
         }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <optional>
 
 namespace
@@ -166,6 +167,24 @@ int largestDifference (const juce::Image& a, const juce::Image& b)
     return largest;
 }
 
+/** The largest difference of two pictures in what they lay over a window: colour and alpha
+    as stored, premultiplied. (Read back unpremultiplied, one level of a half-transparent
+    pixel can read as three.) */
+int largestStoredDifference (const juce::Image& a, const juce::Image& b)
+{
+    const juce::Image::BitmapData p (a, juce::Image::BitmapData::readOnly), q (b, juce::Image::BitmapData::readOnly);
+    auto largest = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+        {
+            const auto& u = *reinterpret_cast<const juce::PixelARGB*> (p.getPixelPointer (x, y));
+            const auto& v = *reinterpret_cast<const juce::PixelARGB*> (q.getPixelPointer (x, y));
+            largest = std::max ({ largest, std::abs (u.getRed() - v.getRed()), std::abs (u.getGreen() - v.getGreen()),
+                                  std::abs (u.getBlue() - v.getBlue()), std::abs (u.getAlpha() - v.getAlpha()) });
+        }
+    return largest;
+}
+
 TEST_F (ControlsFixture, FramesRepaintWhereTheCurveMovedAndTheScreenKeepsUpWithIt)
 {
     // A dynamic cut that the music moves, as in the editor's picture.
@@ -311,21 +330,71 @@ TEST_P (PeakLineAtScale, KeptInTheBackgroundItIsWhatADrawingFromScratchShows)
     const auto peakLine = graph.analyserDisplay.getPeakLineY();
     ASSERT_EQ ((int) peakLine.size(), graph.graphArea.getWidth());
     EXPECT_LT (*std::min_element (peakLine.begin(), peakLine.end()), (float) graph.graphArea.getCentreY());
-    // (Partial paths smooth their edges to within a level of the whole path's; through half
-    // transparency that level counts twice.)
-    const auto rounding = translucent ? 2 : 1;
-    EXPECT_LE (largestDifference (screen, fromScratch()), rounding);
+    // Partial paths smooth their edges to within a level of the whole path's, whatever the music.
+    EXPECT_LE (largestStoredDifference (screen, fromScratch()), 1);
 
     // A cleared peak hold takes the line away everywhere at the next paint.
     graph.analyserDisplay.resetPeakHold();
     const auto cleared = paintScaled (graph, scale);
     EXPECT_GT (largestDifference (cleared, screen), 20);
-    EXPECT_LE (largestDifference (cleared, fromScratch()), rounding);
+    EXPECT_LE (largestStoredDifference (cleared, fromScratch()), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P (Scales, PeakLineAtScale,
                           ::testing::Values (std::tuple (1.0f, false), std::tuple (1.5f, false),
                                              std::tuple (2.0f, false), std::tuple (1.0f, true)));
+
+TEST_F (ControlsFixture, ZorvGraphShowsTheSpectrumAtOneFifthOpacity)
+{
+    auto dynamicEq = makeProcessor (48000.0);
+    juce::AudioBuffer<float> music (3, 8 * 2048);
+    fillMusicLike (music, 48000.0);
+
+    ZorvGraph graph (&dynamicEq->getAnalyser());
+    graph.setBounds (0, 0, 600, 192);
+    graph.setColour (tovi::LogGraphBase::backgroundColourId, juce::Colours::black);
+    graph.analyserDisplay.setColour (tovi::LogGraphBase::lineColourId, juce::Colours::white);
+    graph.sendLookAndFeelChange();
+    graph.setPreviewState (true, true); // no curve over the spectrum
+
+    dynamicEq->editorOpened();
+    for (int position = 0; position < music.getNumSamples(); position += 2048)
+    {
+        juce::AudioBuffer<float> block (music.getArrayOfWritePointers(), 3, position, 2048);
+        juce::MidiBuffer midi;
+        dynamicEq->processBlock (block, midi);
+    }
+    dynamicEq->editorClosed();
+    const auto image = paintScaled (graph, 1.0f);
+
+    // Pixels well inside the filled spectrum and off its peak line: white at 0.2 over black.
+    const auto& fill = graph.analyserDisplay.getLivePath();
+    const auto& peakY = graph.analyserDisplay.getPeakLineY();
+    const auto area = graph.graphArea.reduced (3);
+    ASSERT_EQ ((int) peakY.size(), graph.graphArea.getWidth());
+    const auto inside = [&fill] (int x, int y)
+    {
+        return fill.contains ((float) x - 2.5f, (float) y + 0.5f) && fill.contains ((float) x + 3.5f, (float) y + 0.5f)
+            && fill.contains ((float) x + 0.5f, (float) y - 2.5f);
+    };
+
+    std::map<int, int> greys; // grey level of the pixels under the spectrum, and how often each shows
+    int under = 0;
+    for (int x = area.getX(); x < area.getRight(); ++x)
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            if (inside (x, y) && std::abs ((float) y - peakY[(size_t) (x - graph.graphArea.getX())]) > 3.0f)
+            {
+                ++greys[image.getPixelAt (x, y).getRed()];
+                ++under;
+            }
+
+    ASSERT_GT (under, 2000) << "the music filled too little of the graph";
+    const auto common = std::max_element (greys.begin(), greys.end(), [] (auto& a, auto& b) { return a.second < b.second; });
+    const auto atOneFifth = greys[50] + greys[51] + greys[52];
+    EXPECT_GT (atOneFifth, under / 2) << atOneFifth << " of " << under << " pixels under the spectrum show grey level 51 (0.2); "
+                                      << "the most common level is " << common->first;
+    saveArtefact (image, "zorv-graph-spectrum.png");
+}
 } // namespace
 
 namespace

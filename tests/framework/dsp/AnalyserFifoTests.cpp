@@ -124,16 +124,30 @@ TEST (AnalyserFifo, AveragesAllChannels)
     const auto sine = sineOnBin (40, 2048, 44100.0);
     auto scaled = [&sine] (float k) { auto v = sine; for (auto& s : v) s *= k; return v; };
 
-    AnalyserFifo four, one;
-    std::vector<std::vector<float>> quad { scaled (1.0f), scaled (3.0f), scaled (-1.0f), scaled (1.0f) };
-    std::vector<std::vector<float>> mono { sine };
-    push (four, quad);
-    push (one, mono);
+    // Channels that differ: each case reads as the mono tone at the channels' mean level.
+    struct Case { std::vector<float> levels; float mean; };
+    const Case cases[] = {
+        { { 0.0f, 1.0f }, 0.5f },
+        { { 1.0f, 0.0f }, 0.5f },
+        { { 0.0f, 3.0f, 0.0f, 1.0f }, 1.0f },
+        { { 1.0f, 3.0f, -1.0f, 1.0f }, 1.0f },
+    };
 
-    const auto a = magnitudesOf (four), b = magnitudesOf (one);
-    for (int k = 0; k < 2048; ++k)
-        ASSERT_NEAR (a[k], b[k], 1e-5f);
-    EXPECT_NEAR (a[40], 1.0f, 2e-3f);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (::testing::PrintToString (c.levels));
+        AnalyserFifo several, one;
+        std::vector<std::vector<float>> channels, mono { scaled (c.mean) };
+        for (auto level : c.levels)
+            channels.push_back (scaled (level));
+        push (several, channels);
+        push (one, mono);
+
+        const auto a = magnitudesOf (several), b = magnitudesOf (one);
+        for (int k = 0; k < 2048; ++k)
+            ASSERT_NEAR (a[k], b[k], 1e-5f) << "bin " << k;
+        EXPECT_NEAR (a[40], c.mean, 2e-3f);
+    }
 }
 
 TEST (AnalyserFifo, HonoursTheBlockStartAndIgnoresEmptyBlocks)

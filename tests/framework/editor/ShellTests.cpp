@@ -189,9 +189,15 @@ TEST_F (Shell, AChosenScaleStaysAndIsSavedAtOnce)
     auto second = openEditor();
     juce::Thread::sleep (1100); // file times have whole seconds: let our save be a later one
 
+    auto* logger = dynamic_cast<tarsik::TarsikLogger*> (juce::Logger::getCurrentLogger());
+    ASSERT_NE (logger, nullptr);
+    const auto logBefore = logger->getFile().loadFileAsString();
+
     editor->getSettingsModal().getScaleBox().setSelectedId (6, juce::sendNotificationSync);
 
     EXPECT_EQ (scaleOnDisk(), "2.0");
+    // A save that worked leaves nothing in the log.
+    EXPECT_EQ (logger->getFile().loadFileAsString().substring (logBefore.length()), "");
     ASSERT_TRUE (runPostedMessages());
     EXPECT_FLOAT_EQ (transformScale (*editor), 2.0f);
     EXPECT_FLOAT_EQ (transformScale (*second), 2.0f);

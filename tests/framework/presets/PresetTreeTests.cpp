@@ -64,6 +64,7 @@ TEST_F (PresetTree, FixtureGivesSortedTreeNumberingAndMenu)
     writeFile (factory.getChildFile ("Keys/Soft/_description.txt"), "Soft ones");
     writeFile (factory.getChildFile ("Other.tpre"), testPreset (6.0f, 50.0f, 0.0f, "otherproduct"));
     writeFile (factory.getChildFile (".Lead_temp1a2b3c.tpre"), testPreset (7.0f));
+    writeFile (factory.getChildFile (".sync/Ghost.tpre"), testPreset (12.0f)); // hidden folders are not entered
     writeFile (factory.getChildFile ("notes.txt"), "not a preset");
 
     writeFile (user.getChildFile ("Mine.tpre"), testPreset (8.0f));
@@ -71,6 +72,7 @@ TEST_F (PresetTree, FixtureGivesSortedTreeNumberingAndMenu)
     writeFile (user.getChildFile ("my_bass/Deep.tpre"), testPreset (10.0f));
     writeFile (user.getChildFile ("Empty/Foreign.tpre"), testPreset (11.0f, 50.0f, 0.0f, "ZORV"));
     writeFile (user.getChildFile ("Broken.tpre"), "garbage, not XML");
+    writeFile (user.getChildFile (".Trash/Old/Removed.tpre"), testPreset (13.0f));
     ASSERT_EQ (0, symlink (user.getFullPathName().toRawUTF8(), user.getChildFile ("Loop").getFullPathName().toRawUTF8()));
 
     PresetTestProcessor processor;

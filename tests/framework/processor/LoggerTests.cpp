@@ -65,6 +65,13 @@ bool isTimeStamp (const juce::String& text)
     }
     return true;
 }
+
+/** The local time a stamp names, to the second. */
+juce::Time timeOfStamp (const juce::String& stamp)
+{
+    const auto number = [&stamp] (int start, int length) { return stamp.substring (start, start + length).getIntValue(); };
+    return juce::Time (number (6, 4), number (3, 2) - 1, number (0, 2), number (11, 2), number (14, 2), number (17, 2), 0, true);
+}
 } // namespace
 
 TEST (TarsikLogger, TimeStampFormat)
@@ -83,11 +90,18 @@ TEST (TarsikLogger, CreatesTheFileAndItsFolderAndWritesStampedLines)
     ASSERT_TRUE (logger.getFile().existsAsFile());
     EXPECT_EQ (logger.getFile().getSize(), 0);
 
+    const auto before = juce::Time::getCurrentTime().toMilliseconds() / 1000 * 1000;
     logger.logMessage (juce::CharPointer_UTF8 ("first message \xc3\xa9"));
     logger.logMessage ({});
+    const auto after = juce::Time::getCurrentTime().toMilliseconds();
 
     const auto firstText = logger.getFile().loadFileAsString();
     EXPECT_TRUE (isTimeStamp (firstText.substring (0, 20))) << firstText;
+    // The stamp is the local time of writing.
+    const auto stamped = timeOfStamp (firstText.substring (0, 20)).toMilliseconds();
+    EXPECT_TRUE (stamped >= before && stamped <= after)
+        << firstText << "written between " << juce::Time (before).toString (true, true) << " and "
+        << juce::Time (after).toString (true, true);
     EXPECT_EQ (firstText.substring (20, 37), juce::String (juce::CharPointer_UTF8 ("first message \xc3\xa9\r\n")));
     EXPECT_TRUE (isTimeStamp (firstText.substring (37, 57)));
     EXPECT_EQ (firstText.substring (57), "\r\n"); // an empty message is a stamp and a line end

@@ -151,6 +151,19 @@ TEST (UpdateChecker, DestroyingDuringASilentRequestReturnsAtOnce)
     }
 }
 
+TEST (UpdateChecker, GivesUpOnAServerThatNeverAnswers)
+{
+    // Hosts keep plug-ins loaded for hours: a silent server must not keep a connection open all that time.
+    StubHttpServer server (StubHttpServer::Mode::silent);
+    UpdateChecker checker (juce::AudioProcessor::wrapperType_VST3, server.getAddress());
+    ASSERT_TRUE (server.waitForRequests (1, 10000));
+    const auto asked = juce::Time::getMillisecondCounterHiRes();
+
+    ASSERT_TRUE (waitUntilFinished (checker, 15000)) << "still waiting for an answer 15 s after the request";
+    EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - asked, 2500.0) << "gave up before the 3 s timeout";
+    EXPECT_TRUE (server.waitUntilHeldConnectionsClosed (2000)) << "the request ended but its connection stays open";
+}
+
 TEST (UpdateChecker, DestroyingRightAfterCreationReturnsAtOnce)
 {
     StubHttpServer silent (StubHttpServer::Mode::silent);

@@ -387,10 +387,23 @@ TEST_F (HolderTest, KeepsDeviceAndPluginStateInTheSettings)
     const auto setup = settings->getXmlValue ("audioSetup");
     ASSERT_NE (setup, nullptr);
     EXPECT_TRUE (setup->hasTagName ("DEVICESETUP"));
+    EXPECT_EQ (setup->getStringAttribute ("audioOutputDeviceName"), "Fake Device");
+    EXPECT_EQ (setup->getDoubleAttribute ("audioDeviceRate"), 44100.0);
 
     holder = std::make_unique<StandalonePluginHolder> (settings.get());
     EXPECT_NEAR (holder->getProcessor()->getParameterState().getRawParameterValue (ParameterIds::frequency)->load(), 1234.0f, 0.01f);
     EXPECT_FALSE ((bool) holder->getMuteInputValue().getValue());
+
+    // The next start hands the stored setup to the device manager, which keeps it for the
+    // next store even though this machine has no such device.
+    const auto handed = holder->deviceManager.createStateXml();
+    ASSERT_NE (handed, nullptr) << "the stored device setup was not handed to the device manager";
+    EXPECT_TRUE (handed->isEquivalentTo (setup.get(), false)) << handed->toString();
+    holder.reset();
+    const auto storedAgain = settings->getXmlValue ("audioSetup");
+    ASSERT_NE (storedAgain, nullptr) << "the second run forgot the device setup";
+    EXPECT_TRUE (storedAgain->isEquivalentTo (setup.get(), false)) << storedAgain->toString();
+    holder = std::make_unique<StandalonePluginHolder> (settings.get());
 
     // Broken or empty state text is ignored.
     for (const auto* text : { "", "not base64 at all!", "AAAA" })

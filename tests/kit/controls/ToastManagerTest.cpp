@@ -201,8 +201,8 @@ TEST_F (ToastFixture, PaintsTheOverlayAndTheToasts)
     manager.showPersistentError ("Stays");
 
     const auto image = paintComponent (editor);
-    const auto error = theme.findColour (tovi::Toast::errorColourId);
-    const auto success = theme.findColour (tovi::Toast::successColourId);
+    // The Classic theme's warning and primary colours.
+    const juce::Colour error (0xffe0624c), success (0xff3470b7);
     const auto white = juce::Colours::white;
 
     EXPECT_TRUE (pixelIs (image, 5, 5, juce::Colours::black.withAlpha ((juce::uint8) 204), 1));

@@ -101,20 +101,37 @@ TEST_P (GridAtWidth, FrequencyLabelsFollowTheWidth)
     const auto image = paintAt (width, 200);
     const auto area = graph.graphArea;
 
-    const auto expected = width < 400 ? std::vector<int> { 20, 100, 1000, 5000, 20000 }
-                                      : std::vector<int> { 20, 50, 100, 200, 500, 1000, 2000, 5000, 10000, 20000 };
+    struct Label { int frequency; const char* text; };
+    const auto expected = width < 400 ? std::vector<Label> { { 20, "20Hz" }, { 100, "100Hz" }, { 1000, "1kHz" },
+                                                             { 5000, "5kHz" }, { 20000, "20kHz" } }
+                                      : std::vector<Label> { { 20, "20Hz" }, { 50, "50Hz" }, { 100, "100Hz" },
+                                                             { 200, "200Hz" }, { 500, "500Hz" }, { 1000, "1kHz" },
+                                                             { 2000, "2kHz" }, { 5000, "5kHz" }, { 10000, "10kHz" },
+                                                             { 20000, "20kHz" } };
     const auto clusters = clustersOf (reddishColumns (image, { 0, area.getBottom() + 3, width, 20 }), 2);
     ASSERT_EQ (clusters.size(), expected.size());
 
     const auto font = graph.getLabelFont();
+    juce::String texts;
     for (size_t i = 0; i < expected.size(); ++i)
     {
-        SCOPED_TRACE (expected[i]);
-        const auto f = expected[i];
-        const auto label = f < 1000 ? juce::String (f) + "Hz" : juce::String (f / 1000) + "kHz";
-        EXPECT_NEAR (clusters[i].centre(), expectedX (area.getX(), area.getWidth(), f), 2.0);
-        EXPECT_NEAR (clusters[i].last - clusters[i].first + 1, font.getStringWidthFloat (label), 3.0);
+        SCOPED_TRACE (expected[i].text);
+        EXPECT_NEAR (clusters[i].centre(), expectedX (area.getX(), area.getWidth(), expected[i].frequency), 2.0);
+        EXPECT_NEAR (clusters[i].last - clusters[i].first + 1, font.getStringWidthFloat (expected[i].text), 3.0);
+        texts += expected[i].text;
     }
+
+    // What the labels say, read back from the glyphs drawn on their baseline.
+    RecordingContext context (graph.getLocalBounds());
+    {
+        juce::Graphics g (context);
+        graph.paintGraph (g);
+    }
+    juce::String drawn;
+    for (const auto& t : context.texts())
+        if (t.start.y > (float) area.getBottom() + 8.0f)
+            drawn += t.text;
+    EXPECT_EQ (drawn, texts);
 }
 
 TEST_P (GridAtWidth, DecibelLabelsInTheLeftMargin)

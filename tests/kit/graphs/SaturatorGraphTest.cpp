@@ -1,6 +1,7 @@
 #include "tests/kit/graphs/MeterTestSupport.h"
 
 #include "kit/graphs/SaturatorGraph.h"
+#include "tests/support/RecordingContext.h"
 #include "support/TestSupport.h"
 #include "support/UserInput.h"
 
@@ -123,6 +124,53 @@ TEST_F (SaturatorGraphPaint, HighlightFollowsTheInputLevel)
     EXPECT_TRUE (pixelIs (image, levelX - 3, area.getBottom() - 3, highlight(), 3));
     EXPECT_FALSE (pixelIs (image, levelX + 3, area.getBottom() - 3, highlight(), 3));
     saveArtefact (image, "saturator-graph-decibels", 2);
+}
+
+TEST_F (SaturatorGraphPaint, DecibelBackgroundLabelsAndGridEverySixDecibels)
+{
+    TestSaturator saturator (softClip);
+    tovi::SaturatorGraph graph (&saturator);
+    graph.setScaleMode (tovi::SaturatorGraph::decibels);
+    graph.setSize (200, 200);
+    ASSERT_EQ (graph.getGraphArea(), juce::Rectangle<int> (20, 20, 160, 160));
+    auto& layer = *graph.getChildComponent (0); // the grid and labels
+    ASSERT_EQ (layer.getBounds(), graph.getLocalBounds());
+
+    // Labels -30 to 6 along the top (one baseline), then down the right side from 6 to -30.
+    RecordingContext context (layer.getLocalBounds());
+    {
+        juce::Graphics g (context);
+        layer.paintEntireComponent (g, false);
+    }
+    juce::StringArray texts;
+    for (const auto& t : context.texts())
+        texts.add (t.text);
+    EXPECT_EQ (texts.joinIntoString (" | "), "-30-24-18-12-606 | 6 | 0 | -6 | -12 | -18 | -24 | -30");
+
+    // A grid line across and one down for every label, at its value's place on the
+    // (mirrored) scale: 160 px over 36 dB from the area's corner at (20, 20).
+    const auto image = paintComponent (layer);
+    const auto back = background(), grid = back.overlaidWith (text().withAlpha ((juce::uint8) 0x4C));
+    const auto coverage = [&] (int x, int y)
+    {
+        return (float) (image.getPixelAt (x, y).getRed() - back.getRed()) / (float) (grid.getRed() - back.getRed());
+    };
+
+    for (int v = -30; v <= 6; v += 6)
+    {
+        SCOPED_TRACE (v);
+        const auto place = 20.0f + 160.0f * (float) (6 - v) / 36.0f;
+        const auto line = (int) std::floor (place);
+        float across = 0.0f, down = 0.0f;
+        for (int i = line - 1; i <= line + 1; ++i)
+        {
+            across += coverage (23, i);  // between the vertical lines of 6 and 0
+            down += coverage (i, 30);    // between the horizontal lines of 6 and 0
+        }
+        EXPECT_NEAR (across, 1.0f, 0.2f) << "no grid line across at y " << place;
+        EXPECT_NEAR (down, 1.0f, 0.2f) << "no grid line down at x " << place;
+    }
+    saveArtefact (image, "saturator-graph-decibel-background", 2);
 }
 
 TEST_F (SaturatorGraphPaint, IdentityCurveLiesOnTheUnityLine)

@@ -119,9 +119,10 @@ TEST_F (EditorFixture, PictureWithMusicRunning)
     audio.stopThread (2000);
     saveArtefact (image, "zorv-editor.png");
 
-    // The base curve (text colour) and the live curve (primary colour) both show in the graph.
+    // The base curve (text colour) and the live curve (primary colour) both show in the graph;
+    // the outline on the area's edge has the text colour too, so the base curve is looked for inside it.
     const auto graphArea = graph.graphArea + graph.getPosition();
-    EXPECT_TRUE (areaContains (image, graphArea, graph.curveColour, 30));
+    EXPECT_TRUE (areaContains (image, graphArea.reduced (3), graph.curveColour, 30)) << "no base curve in the graph";
     EXPECT_TRUE (areaContains (image, graphArea, graph.liveCurveColour, 30));
     EXPECT_GT (audio.blocks.load(), 50);
 }
