@@ -144,9 +144,9 @@ TEST (AnalyserFifo, AveragesAllChannels)
         push (one, mono);
 
         const auto a = magnitudesOf (several), b = magnitudesOf (one);
+        EXPECT_NEAR (a[40], c.mean, 2e-3f) << "the tone's bin";
         for (int k = 0; k < 2048; ++k)
             ASSERT_NEAR (a[k], b[k], 1e-5f) << "bin " << k;
-        EXPECT_NEAR (a[40], c.mean, 2e-3f);
     }
 }
 
