@@ -1,6 +1,6 @@
 #include "framework/editor/GuiScale.h"
 
-#include "framework/processor/UntrustedXml.h"
+#include "framework/dsp/OutsideNumbers.h"
 
 #include <cmath>
 #include <cstring>

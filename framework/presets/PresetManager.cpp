@@ -297,19 +297,6 @@ juce::Array<PresetInfo> PresetManager::getPresets() const
 }
 
 //==============================================================================
-bool PresetManager::isCompletePreset (const juce::ValueTree& tree) const
-{
-    if (tree.getType().toString() != getStateType (ProductInfo::name))
-        return false;
-
-    for (auto* parameter : processor.getParameters())
-        if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter))
-            if (! tree.getChildWithProperty ("id", withId->paramID).hasProperty ("value"))
-                return false;
-
-    return true;
-}
-
 bool PresetManager::loadPreset (int index)
 {
     PresetInfo entry;
@@ -358,18 +345,18 @@ bool PresetManager::loadPreset (int index)
         tree = juce::ValueTree::fromXml (*xml);
     }
 
-    if (! isCompletePreset (tree))
+    // Only the root tag decides: parameters the file lacks take their defaults.
+    if (tree.getType().toString() != getStateType (ProductInfo::name))
     {
         showError ("Invalid preset");
         return false;
     }
 
+    // Values that cannot be read take their defaults, as in a host state.
+    defaultUnreadableParameterValues (tree, *parameterState);
+
     if (stateLoadCallback != nullptr && *stateLoadCallback)
         (*stateLoadCallback) (tree);
-
-    // A value that is not a finite number would reach the signal path as NaN: such a
-    // parameter takes its default instead, as in a host state.
-    defaultNonFiniteParameterValues (tree, *parameterState);
 
     {
         const juce::ScopedLock processing (processor.getProcessLock());

@@ -137,7 +137,6 @@ public:
 
 private:
     void finishSave (const juce::File& written, const juce::String& author);
-    bool isCompletePreset (const juce::ValueTree& tree) const;
     void showError (const juce::String& message) const;
     void showSuccess (const juce::String& message) const;
     void showToast (bool isError, const juce::String& message) const;

@@ -1,13 +1,23 @@
 #pragma once
 
+#include "framework/dsp/OutsideNumbers.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
 #include <cmath>
 #include <functional>
+#include <limits>
 
 namespace tarsik
 {
+/** Text typed or given by a host, read as a number; NaN, which a parameter ignores, when
+    the number reader cannot take it. */
+inline float readTypedNumber (const juce::String& text)
+{
+    return (float) readOutsideNumber (text).value_or (std::numeric_limits<double>::quiet_NaN());
+}
+
 /** A float parameter of the parameter state. Values come from hosts, wrappers, typed
     text and stored states; one that is not a finite number is ignored, so the
     parameter keeps its value and nothing downstream ever sees it. Finite values behave
@@ -55,7 +65,7 @@ public:
     /** Text that reads as no finite number leaves the value as it is. */
     float getValueForText (const juce::String& text) const override
     {
-        const auto plain = textToValue ? textToValue (text) : text.getFloatValue();
+        const auto plain = textToValue ? textToValue (text) : readTypedNumber (text);
         return std::isfinite (plain) ? convertTo0to1 (plain) : getValue();
     }
 

@@ -135,7 +135,7 @@ TarsikProcessor::TextToValue choiceTextToValue (const juce::StringArray& choices
     return [choices] (const juce::String& text)
     {
         const auto index = choices.indexOf (text.trim(), true);
-        return index >= 0 ? (float) index : text.getFloatValue();
+        return index >= 0 ? (float) index : readTypedNumber (text);
     };
 }
 } // namespace
@@ -357,15 +357,16 @@ void TarsikProcessor::setStateInformation (const void* data, int sizeInBytes)
 
     auto tree = juce::ValueTree::fromXml (*xml);
 
+    // A value that is not a finite number would reach the signal path as NaN, and one with
+    // an overlong exponent would overflow the number reader: such a parameter takes its
+    // default instead.
+    defaultUnreadableParameterValues (tree, parameterState);
+
     if (stateLoadCallback)
         stateLoadCallback (tree);
 
     const auto presetPath = tree.getProperty ("preset_path").toString();
     tree.removeProperty ("preset_path", nullptr);
-
-    // A value that is not a finite number would reach the signal path as NaN: such a
-    // parameter takes its default instead.
-    defaultNonFiniteParameterValues (tree, parameterState);
 
     parameterState.replaceState (tree);
     presetManager.setCurrentPresetByPath (presetPath);

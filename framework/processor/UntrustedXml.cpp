@@ -1,5 +1,7 @@
 #include "framework/processor/UntrustedXml.h"
 
+#include "framework/dsp/OutsideNumbers.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -25,32 +27,6 @@ bool hasRepeatedAttribute (const juce::XmlElement& element)
 }
 } // namespace
 
-bool hasOverlongExponent (const juce::String& text)
-{
-    for (auto p = text.getCharPointer(); ! p.isEmpty();)
-    {
-        const auto c = p.getAndAdvance();
-        if (! (juce::CharacterFunctions::isDigit (c) || c == '.') || ! (*p == 'e' || *p == 'E'))
-            continue;
-
-        ++p;
-        if (*p == '+' || *p == '-')
-            ++p;
-
-        int digits = 0;
-        while (juce::CharacterFunctions::isDigit (*p))
-        {
-            ++digits;
-            ++p;
-        }
-
-        if (digits > 4)
-            return true;
-    }
-
-    return false;
-}
-
 std::unique_ptr<juce::XmlElement> parseUntrustedXml (const juce::String& text)
 {
     // JUCE's parser decodes a multi-byte sequence without looking for its end, so a
@@ -70,9 +46,6 @@ std::unique_ptr<juce::XmlElement> parseUntrustedXml (const juce::String& text)
     if (afterDeclaration < 0 || text.indexOf (afterDeclaration, "<?") >= 0)
         return {};
 
-    if (hasOverlongExponent (text))
-        return {};
-
     juce::XmlDocument document (text);
     auto element = document.getDocumentElement();
 
@@ -90,17 +63,28 @@ std::unique_ptr<juce::XmlElement> parseUntrustedXmlFile (const juce::File& file)
     return parseUntrustedXml (file.loadFileAsString());
 }
 
-void defaultNonFiniteParameterValues (juce::ValueTree& state, juce::AudioProcessorValueTreeState& parameters)
+void defaultUnreadableParameterValues (juce::ValueTree& state, juce::AudioProcessorValueTreeState& parameters)
 {
     for (auto child : state)
     {
-        if (! child.hasType ("PARAM") || ! child.hasProperty ("value")
-            || std::isfinite ((double) child.getProperty ("value")))
+        if (! child.hasProperty ("value"))
+            continue;
+
+        // The parameter state reads the "value" of every child whose "id" names a parameter,
+        // whatever the child's type.
+        auto* parameter = parameters.getParameter (child.getProperty ("id").toString());
+        if (parameter == nullptr && ! child.hasType ("PARAM"))
+            continue;
+
+        const auto& value = child.getProperty ("value");
+        const auto number = value.isString() ? readOutsideNumber (value.toString()) : std::optional<double> ((double) value);
+
+        if (number.has_value() && std::isfinite (*number))
             continue;
 
         // Written out rather than left missing: the parameter state only stores values
         // that change, and a saved state holds every parameter's value.
-        if (auto* parameter = parameters.getParameter (child.getProperty ("id").toString()))
+        if (parameter != nullptr)
             child.setProperty ("value", parameter->convertFrom0to1 (parameter->getDefaultValue()), nullptr);
         else
             child.removeProperty ("value", nullptr);

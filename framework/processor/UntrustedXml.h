@@ -12,15 +12,12 @@ namespace tarsik
     no other file is read. Null when refused or not XML. */
 std::unique_ptr<juce::XmlElement> parseUntrustedXml (const juce::String& text);
 
-/** True when the text holds a number whose exponent has more than four digits
-    ("1e1222540054"). JUCE's number reader gathers the exponent in an int, which such a
-    number overflows; no value we store needs one. */
-bool hasOverlongExponent (const juce::String& text);
-
 /** The same for the whole text of a file (null when it cannot be read). */
 std::unique_ptr<juce::XmlElement> parseUntrustedXmlFile (const juce::File& file);
 
-/** Gives every PARAM child of a state whose value is not a finite number the default
-    of its parameter (or no value, for an id that names none). */
-void defaultNonFiniteParameterValues (juce::ValueTree& state, juce::AudioProcessorValueTreeState& parameters);
+/** Gives every child of a state whose value is not a finite number, or not one that the
+    number reader can take (see hasOverlongExponent), the default of its parameter (or no
+    value, for an id that names none). The values of a state from outside are read only
+    after this. */
+void defaultUnreadableParameterValues (juce::ValueTree& state, juce::AudioProcessorValueTreeState& parameters);
 } // namespace tarsik

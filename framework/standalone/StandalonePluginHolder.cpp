@@ -1,5 +1,6 @@
 #include "framework/standalone/StandalonePluginHolder.h"
 
+#include "framework/dsp/OutsideNumbers.h"
 #include "framework/processor/TarsikProcessor.h"
 #include "framework/processor/ProductInfo.h"
 
@@ -257,6 +258,11 @@ void StandalonePluginHolder::restoreAudioDeviceState (bool enableAudioInput, con
         outputChannels = 1; // MIDI effects still need audio callbacks
 
     const auto* setup = savedState != nullptr && savedState->hasTagName ("DEVICESETUP") ? savedState.get() : nullptr;
+
+    // The device manager reads the rate with JUCE's number reader: a rate it cannot take is
+    // left out, and the device's own rate is used.
+    if (setup != nullptr && hasOverlongExponent (setup->getStringAttribute ("audioDeviceRate")))
+        savedState->removeAttribute ("audioDeviceRate");
 
     const auto error = deviceManager.initialise (enableAudioInput ? inputChannels : 0, outputChannels,
                                                  setup, true, preferredDefaultDeviceName, nullptr);

@@ -2,6 +2,8 @@
 
 #include "kit/controls/ColourIds.h"
 
+#include "framework/dsp/OutsideNumbers.h"
+
 #include <cmath>
 
 namespace tovi::params
@@ -77,9 +79,11 @@ void Knob::applyValueLabelText()
     const auto text = valueLabel.getText();
 
     // Escape, or leaving the editor without typing, leaves the shown text in place: nothing to apply.
-    // Text that reads as NaN or infinity never reaches the parameter, nor its range.
+    // Text that reads as NaN or infinity, or that the number reader cannot take, never
+    // reaches the parameter, nor its range.
     const auto typed = withDecimalPoints (text);
-    if (text != shownValueText && std::isfinite (typed.getDoubleValue()))
+    const auto number = tarsik::readOutsideNumber (typed);
+    if (text != shownValueText && number.has_value() && std::isfinite (*number))
     {
         const auto value = slider.getValueFromText (typed);
 

@@ -1,6 +1,7 @@
 #include "kit/controls/ToviLibLookAndFeel.h"
 
 #include "ZorvBinaryData.h"
+#include "framework/dsp/OutsideNumbers.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
 
@@ -113,13 +114,16 @@ void ToviLibLookAndFeel::loadTheme()
 namespace
 {
 /** JUCE's JSON reader gathers the digits of a number in a 64-bit integer before it looks
-    at a decimal point or exponent, and overflows on more than 18 of them. Such a text
-    cannot be read safely, so it is treated as one that does not parse. */
+    at a decimal point or exponent, and overflows on more than 18 of them; a number with an
+    exponent then goes to JUCE's number reader, which overflows on an overlong one. Such a
+    text cannot be read safely, so it is treated as one that does not parse. Only the text
+    outside strings holds numbers: names and colour expressions are not looked at. */
 bool hasNumberTooLongToRead (const juce::String& text)
 {
     juce::juce_wchar quote = 0;
     bool escaped = false;
     int digits = 0;
+    auto outsideStart = text.getCharPointer();
 
     for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
     {
@@ -132,19 +136,36 @@ bool hasNumberTooLongToRead (const juce::String& text)
             else if (c == '\\')
                 escaped = true;
             else if (c == quote)
+            {
                 quote = 0;
+                outsideStart = p + 1;
+            }
             continue;
         }
 
         if (c == '"' || c == '\'')
+        {
             quote = c;
+            if (tarsik::hasOverlongExponent (juce::String (outsideStart, p)))
+                return true;
+        }
 
         digits = juce::CharacterFunctions::isDigit (c) ? digits + 1 : 0;
         if (digits > 18)
             return true;
     }
 
-    return false;
+    return quote == 0 && tarsik::hasOverlongExponent (juce::String (outsideStart));
+}
+
+/** A number of the theme: a JSON number, or a string read as JUCE's var reads one (a string
+    with an overlong exponent gives the default). */
+float themeNumber (const juce::var& value, float defaultValue)
+{
+    if (! value.isString())
+        return (float) value;
+
+    return (float) tarsik::readOutsideNumber (value.toString()).value_or (defaultValue);
 }
 
 /** JUCE walks text assuming it is valid UTF-8; a sequence cut short would be read past the
@@ -397,7 +418,7 @@ juce::Colour ToviLibLookAndFeel::getThemeColour (const juce::String& path) const
         modifier = pieces[1];
 
         if (pieces.size() > 2)
-            amount = pieces[2].getFloatValue();
+            amount = (float) tarsik::readOutsideNumber (pieces[2]).value_or (0.0);
     }
 
     const auto colour = getThemeVariable (reference.removeCharacters ("$"));
@@ -451,8 +472,8 @@ juce::Font ToviLibLookAndFeel::getFont (float height) const
     if (const auto* font = findProperty (theme, "font"))
     {
         name = font->getProperty ("name", name).toString();
-        scale = (float) font->getProperty ("scale", scale);
-        kerning = (float) font->getProperty ("kerning", kerning);
+        scale = themeNumber (font->getProperty ("scale", scale), scale);
+        kerning = themeNumber (font->getProperty ("kerning", kerning), kerning);
     }
 
     const auto scaledHeight = juce::jlimit (0.1f, 10000.0f, height * scale);
@@ -498,21 +519,22 @@ void ToviLibLookAndFeel::drawMusicGridBackground (juce::Graphics& g, juce::Compo
     if (length <= 0)
         return;
 
-    auto columnOf = [&] (juce::int64 tick)
+    auto columnOf = [&] (double tick)
     {
-        return juce::jlimit (0, width, juce::roundToInt ((double) width * (double) tick / (double) length));
+        return juce::jlimit (0, width, juce::roundToInt ((double) width * tick / (double) length));
     };
 
-    // A line at every multiple of the period before the length, in 64 bits. Where several fall
-    // on one pixel column it is drawn once, and the walk jumps to the first multiple that can
-    // land further right, so the work stays within one step per column.
-    auto linesEvery = [&] (juce::int64 period)
+    // A line at every multiple of the period (a real number of ticks) before the length,
+    // counted in doubles. Where several fall on one pixel column it is drawn once, and the walk
+    // jumps to the first multiple that can land further right, so the work stays within one
+    // step per column.
+    auto linesEvery = [&] (double period)
     {
         int lastColumn = -1;
 
-        for (juce::int64 t = 0; t < length;)
+        for (double k = 0.0; k * period < (double) length;)
         {
-            const auto x = columnOf (t);
+            const auto x = columnOf (k * period);
 
             if (x != lastColumn)
                 g.fillRect (x, 0, 1, height);
@@ -523,30 +545,32 @@ void ToviLibLookAndFeel::drawMusicGridBackground (juce::Graphics& g, juce::Compo
             lastColumn = x;
 
             // Every tick below this one rounds to column x or to one before it.
-            const auto nextColumnStart = (juce::int64) std::floor (((double) x + 0.5) * (double) length / (double) width);
-            t = juce::jmax (t + period, (nextColumnStart + period - 1) / period * period);
+            const auto nextColumnStart = ((double) x + 0.5) * (double) length / (double) width;
+            k = juce::jmax (k + 1.0, std::ceil (nextColumnStart / period));
         }
     };
 
-    const auto beat = (juce::int64) (4.0 / juce::jmax (1, layout.denominator) * 960.0);
+    constexpr juce::int64 ticksPerWholeNote = 4 * 960;
+    const auto denominator = (juce::int64) juce::jmax (1, layout.denominator);
+    const auto beat = 4.0 / (double) denominator * 960.0;
     const auto step = (juce::int64) layout.divisionInTicks;
 
     if (step > 0)
     {
         g.setColour (dim.withAlpha ((juce::uint8) 0x1a));
-        linesEvery (step);
-    }
+        linesEvery ((double) step);
 
-    if (beat > 0)
-    {
-        // The beats that fall on division steps: the multiples of both.
+        // The beats that fall on division steps: beat k lies at k × ticksPerWholeNote ÷
+        // denominator, a multiple of the step when k is a multiple of s ÷ gcd (ticksPerWholeNote, s)
+        // with s = step × denominator.
+        const auto s = step * denominator;
+        const auto beatsPerCoincidence = s / std::gcd (ticksPerWholeNote, s);
+
         g.setColour (dim.withAlpha ((juce::uint8) 0x80));
-
-        if (step > 0)
-            linesEvery (beat / std::gcd (beat, step) * step);
-
-        g.setColour (gridColour);
-        linesEvery (beat * juce::jmax (1, layout.numerator));
+        linesEvery ((double) beatsPerCoincidence * beat);
     }
+
+    g.setColour (gridColour);
+    linesEvery ((double) juce::jmax (1, layout.numerator) * beat);
 }
 } // namespace tovi

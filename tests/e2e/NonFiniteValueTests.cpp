@@ -1,4 +1,5 @@
 // Values that are not finite numbers, sent to the built deliverables as a host would.
+#include "e2e/PluginStateText.h"
 #include "host/PluginHost.h"
 #include "support/TestSupport.h"
 
@@ -10,17 +11,10 @@
 
 using zorv::host::Format;
 using zorv::host::LoadedPlugin;
+using namespace zorv::e2e;
 
 namespace
 {
-std::unique_ptr<LoadedPlugin> loadBuilt (Format format)
-{
-    juce::String error;
-    auto plugin = zorv::host::load (format, zorv::host::deliverableInBuild (zorv::test::getBuildDir(), format), error);
-    EXPECT_NE (plugin, nullptr) << zorv::host::toString (format) << ": " << error;
-    return plugin;
-}
-
 /** One second of noise at 48 kHz through the plug-in; false if any sample is not finite. */
 bool rendersFiniteOutput (LoadedPlugin& plugin)
 {
@@ -45,45 +39,6 @@ bool rendersFiniteOutput (LoadedPlugin& plugin)
     }
 
     return true;
-}
-
-/** The plug-in's own state inside what the host saved: the VST3 host keeps it base64
-    coded in its own XML, the VST host inside its chunk, the AAX stand-in as it is. */
-std::unique_ptr<juce::XmlElement> pluginState (const juce::MemoryBlock& saved)
-{
-    if (auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize()))
-    {
-        if (xml->hasTagName ("zorv"))
-            return xml;
-
-        if (auto* component = xml->getChildByName ("IComponent"))
-        {
-            juce::MemoryBlock inner;
-            if (inner.fromBase64Encoding (component->getAllSubText()))
-                return pluginState (inner);
-        }
-        return {};
-    }
-
-    const auto* bytes = static_cast<const char*> (saved.getData());
-    for (size_t i = 1; i + 8 < saved.getSize(); ++i)
-        if (std::memcmp (bytes + i, "VC2!", 4) == 0)
-            if (auto xml = juce::AudioProcessor::getXmlFromBinary (bytes + i, (int) (saved.getSize() - i)))
-                if (xml->hasTagName ("zorv"))
-                    return xml;
-    return {};
-}
-
-/** The value of one parameter in the plug-in's state, as the text stored there. */
-juce::String valueInState (const juce::MemoryBlock& saved, const juce::String& id)
-{
-    auto xml = pluginState (saved);
-    EXPECT_NE (xml, nullptr);
-    if (xml != nullptr)
-        for (auto* param : xml->getChildWithTagNameIterator ("PARAM"))
-            if (param->getStringAttribute ("id") == id)
-                return param->getStringAttribute ("value");
-    return {};
 }
 
 class NonFiniteFromTheHost : public ::testing::TestWithParam<Format> {};

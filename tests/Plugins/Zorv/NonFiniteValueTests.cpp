@@ -1,4 +1,5 @@
-// Values that are not finite numbers, through every way a value comes in.
+// Values that are not finite numbers, and numbers with exponents too long for JUCE's number
+// reader, through every way a value comes in.
 #include "tests/Plugins/Zorv/SignalPathTestSupport.h"
 
 #include "framework/processor/ProductInfo.h"
@@ -25,13 +26,15 @@ struct Case
 {
     Way way;
     double value;
+    const char* text = nullptr; // text that stands for the value where text comes in
+    const char* label = nullptr;
 };
 
 std::string describe (const Case& c)
 {
     const auto way = c.way == Way::hostValue ? "HostValue" : c.way == Way::typedText ? "TypedText"
                    : c.way == Way::hostState ? "HostState" : "PresetFile";
-    const auto value = std::isnan (c.value) ? "NaN" : c.value > 0 ? "PlusInf" : "MinusInf";
+    const auto value = c.label != nullptr ? c.label : std::isnan (c.value) ? "NaN" : c.value > 0 ? "PlusInf" : "MinusInf";
     return std::string (way) + value;
 }
 
@@ -40,9 +43,12 @@ void PrintTo (const Case& c, std::ostream* os)
     *os << describe (c);
 }
 
-juce::String asText (double value)
+juce::String asText (const Case& c)
 {
-    return std::isnan (value) ? "nan" : value > 0 ? "inf" : "-inf";
+    if (c.text != nullptr)
+        return c.text;
+
+    return std::isnan (c.value) ? "nan" : c.value > 0 ? "inf" : "-inf";
 }
 
 /** Every parameter somewhere away from its default, so that "kept" and "default" differ. */
@@ -93,18 +99,18 @@ protected:
                 p.setValueNotifyingHost ((float) c.value);
                 break;
             case Way::typedText:
-                p.setValueNotifyingHost (p.getValueForText (asText (c.value)));
+                p.setValueNotifyingHost (p.getValueForText (asText (c)));
                 break;
             case Way::hostState:
             {
                 juce::MemoryBlock blob;
-                juce::AudioProcessor::copyXmlToBinary (*stateWith (id, asText (c.value)), blob);
+                juce::AudioProcessor::copyXmlToBinary (*stateWith (id, asText (c)), blob);
                 processor->setStateInformation (blob.getData(), (int) blob.getSize());
                 break;
             }
             case Way::presetFile:
             {
-                auto xml = stateWith (id, asText (c.value));
+                auto xml = stateWith (id, asText (c));
                 xml->removeAttribute ("preset_path");
                 const auto file = temp.get().getChildFile ("user/Tarsik/Zorv/Presets/Pack/Broken.tpre");
                 ASSERT_TRUE (file.getParentDirectory().createDirectory());
@@ -179,6 +185,14 @@ std::vector<Case> allCases()
         for (const auto value : { std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
                                   -std::numeric_limits<double>::infinity() })
             cases.push_back ({ way, value });
+
+    // Numbers the reader never gets, of either sign (read anyway, the second would give 1.5).
+    for (const auto way : { Way::typedText, Way::hostState, Way::presetFile })
+    {
+        cases.push_back ({ way, 0.0, "1e-99999999999", "OverlongNegativeExponent" });
+        cases.push_back ({ way, 0.0, "15e-000000000001", "OverlongExponentWithLeadingZeros" });
+        cases.push_back ({ way, 0.0, "1E+12345", "OverlongPositiveExponent" });
+    }
     return cases;
 }
 

@@ -38,8 +38,9 @@ TEST (InterfaceScale, TextThatIsNotValidUtf8ReadsAsOne)
 
 TEST (InterfaceScale, AnExponentTooLongForTheNumberReaderReadsAsOne)
 {
-    // Found by fuzzing: JUCE's reader overflowed its exponent on this text.
-    for (const auto* text : { "01e1222540054 00", "1e1222540054", "2E+00000000001" })
+    // Found by fuzzing: JUCE's reader overflowed its exponent on this text. Either sign;
+    // the last, read anyway, would give 1.5.
+    for (const auto* text : { "01e1222540054 00", "1e1222540054", "2E+00000000001", "1e-99999999999", "15e-000000000001" })
         EXPECT_FLOAT_EQ (tarsik::readInterfaceScale (text), 1.0f) << text;
 
     EXPECT_FLOAT_EQ (tarsik::readInterfaceScale ("15e-1"), 1.5f);
@@ -152,7 +153,10 @@ INSTANTIATE_TEST_SUITE_P (SettingsFileTexts, StoredScales,
                           ::testing::Values (StoredScale { "abc", 1.0f, 3 }, StoredScale { "0", 1.0f, 3 },
                                              StoredScale { "-1", 1.0f, 3 }, StoredScale { "nan", 1.0f, 3 },
                                              StoredScale { "inf", 1.0f, 3 }, StoredScale { "1e9", 1.0f, 3 },
-                                             StoredScale { "0.8", 0.8f, 0 }, StoredScale { "2", 2.0f, 6 }),
+                                             StoredScale { "0.8", 0.8f, 0 }, StoredScale { "2", 2.0f, 6 },
+                                             // Exponents too long for the number reader, of either sign.
+                                             StoredScale { "15e-12345", 1.0f, 3 }, StoredScale { "15e+12345", 1.0f, 3 },
+                                             StoredScale { "15e-000000000001", 1.0f, 3 }),
                           [] (const auto& param)
                           {
                               return (juce::String ("case") + juce::String (param.index) + "_"

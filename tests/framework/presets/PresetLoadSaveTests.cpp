@@ -190,7 +190,6 @@ TEST_F (PresetLoadSave, BrokenPresetFilesAreRefusedAndChangeNothing)
     };
 
     const auto valid = testPreset (9.0f, 90.0f, 1.0f);
-    const auto missingParameter = presetText ({ { "level", 9.0f }, { "width", 90.0f } });
     const auto wrongRoot = testPreset (9.0f, 90.0f, 1.0f, "other");
     const auto notXml = juce::String ("this is not xml at all");
 
@@ -198,7 +197,6 @@ TEST_F (PresetLoadSave, BrokenPresetFilesAreRefusedAndChangeNothing)
         { "empty", "" },
         { "not XML", notXml.toRawUTF8() },
         { "wrong root", wrongRoot.toRawUTF8() },
-        { "missing parameter", missingParameter.toRawUTF8() },
         { "unreadable (gone after the scan)", nullptr },
     };
 
@@ -225,6 +223,92 @@ TEST_F (PresetLoadSave, BrokenPresetFilesAreRefusedAndChangeNothing)
         EXPECT_TRUE (listener.events.isEmpty());
         manager.removeListener (&listener);
     }
+}
+
+TEST_F (PresetLoadSave, PresetsLackingParametersOrWithUnreadableValuesLoadWithDefaults)
+{
+    struct Case
+    {
+        const char* label;
+        juce::String content;
+        float level, width, mode;
+    };
+
+    // Written before a parameter existed, or edited by hand. Values the number reader cannot
+    // take (1.5 and 20 with overlong exponents of either sign) are left to their defaults.
+    const Case cases[] = {
+        { "missing parameter", presetText ({ { "level", 9.0f }, { "mode", 2.0f } }), 9.0f, 50.0f, 2.0f },
+        { "only one parameter", presetText ({ { "width", 80.0f } }), 0.0f, 80.0f, 0.0f },
+        { "no parameters", presetText ({}), 0.0f, 50.0f, 0.0f },
+        { "overlong exponents", testPreset (9.0f, 80.0f, 2.0f).replace ("value=\"9.0\"", "value=\"15e-000000000001\"")
+                                                              .replace ("value=\"80.0\"", "value=\"2e+000000000001\""),
+          0.0f, 50.0f, 2.0f },
+        { "overlong negative exponent", testPreset (9.0f, 80.0f, 2.0f).replace ("value=\"80.0\"", "value=\"1e-99999999999\""),
+          9.0f, 50.0f, 2.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        const auto file = writeFile (folders.userRoot().getChildFile ("Old.tpre"), c.content);
+
+        PresetTestProcessor processor;
+        auto& manager = processor.getPresetManager();
+        ToastLog toasts (manager);
+        RecordingListener listener;
+        manager.addListener (&listener);
+        ASSERT_EQ (2, manager.getNumPresets());
+
+        processor.set ("level", 4.0f);
+        processor.set ("width", 10.0f);
+        processor.set ("mode", 1.0f);
+
+        EXPECT_TRUE (manager.loadPreset (1));
+        EXPECT_FLOAT_EQ (c.level, processor.value ("level"));
+        EXPECT_FLOAT_EQ (c.width, processor.value ("width"));
+        EXPECT_FLOAT_EQ (c.mode, processor.value ("mode"));
+        EXPECT_EQ (juce::StringArray { "loaded Old" }, listener.events);
+        EXPECT_EQ (1, manager.getCurrentPresetIndex());
+        EXPECT_EQ (file.getFullPathName(), manager.getCurrentPreset().path);
+        EXPECT_TRUE (toasts.entries.isEmpty()) << toasts.entries.joinIntoString (", ");
+        manager.removeListener (&listener);
+        file.deleteFile();
+    }
+}
+
+TEST_F (PresetLoadSave, NamesAndDescriptionsThatLookLikeNumbersAreKept)
+{
+    PresetTestProcessor processor;
+    auto& manager = processor.getPresetManager();
+    ToastLog toasts (manager);
+
+    processor.set ("level", 6.0f);
+    processor.set ("width", 75.0f);
+    manager.savePreset (request ("Take 5e12345", "Ann 1E+99999", "1e-99999999999 dB", "Mix 2e12345"));
+    EXPECT_EQ (juce::StringArray { "success: Preset saved" }, toasts.entries);
+
+    // Listed with its texts, and current.
+    ASSERT_EQ (2, manager.getNumPresets());
+    const auto preset = manager.getCurrentPreset();
+    EXPECT_EQ (juce::String ("Take 5e12345"), preset.name);
+    EXPECT_EQ (juce::String ("Ann 1E+99999"), preset.author);
+    EXPECT_EQ (juce::String ("1e-99999999999 dB"), preset.description);
+    EXPECT_EQ (juce::StringArray { "Mix 2e12345" }, preset.categories);
+
+    // Loads, and a host state saved with it current restores in a fresh instance.
+    processor.set ("level", -3.0f);
+    EXPECT_TRUE (manager.loadPreset (1));
+    EXPECT_FLOAT_EQ (6.0f, processor.value ("level"));
+    processor.set ("mode", 2.0f);
+    juce::MemoryBlock blob;
+    processor.getStateInformation (blob);
+
+    PresetTestProcessor fresh;
+    fresh.setStateInformation (blob.getData(), (int) blob.getSize());
+    EXPECT_FLOAT_EQ (6.0f, fresh.value ("level"));
+    EXPECT_FLOAT_EQ (75.0f, fresh.value ("width"));
+    EXPECT_FLOAT_EQ (2.0f, fresh.value ("mode"));
+    EXPECT_EQ (preset.path, fresh.getPresetManager().getCurrentPreset().path);
 }
 
 TEST_F (PresetLoadSave, IndexZeroLoadsAUserPresetWhenThereIsNoFactoryFolder)

@@ -247,6 +247,49 @@ TEST (HostState, OutOfRangeAndNonNumericValuesStayInsideTheRange)
     EXPECT_EQ (p.getValue ("enable"), 1.0f); // not a number: the default
 }
 
+TEST (HostState, ValuesWithOverlongExponentsTakeTheirDefaultsAndTheRestLoads)
+{
+    // Each of these overflows JUCE's number reader; the last two, read anyway, would give
+    // 1500 and 0.
+    const char* values[] = { "1e1222540054", "-1E+99999", "1e-99999999999", "15e+000000000002", "2.5e-12345" };
+
+    for (const auto* tag : { "PARAM", "OTHER" }) // the parameter state reads a child of any type by its id
+    {
+        for (const auto* value : values)
+        {
+            SCOPED_TRACE (juce::String (tag) + " " + value);
+            TestProcessor p;
+            setNonDefaults (p);
+
+            const auto blob = makeBlob (juce::String ("<zorv version=\"1.6.0\"><") + tag + " id=\"frequency\" value=\"" + value + "\"/>"
+                                        "<PARAM id=\"type\" value=\"1\"/><PARAM id=\"enable\" value=\"1\"/></zorv>");
+            p.setStateInformation (blob.getData(), (int) blob.getSize());
+
+            EXPECT_FLOAT_EQ (p.getValue ("frequency"), 1000.0f);
+            EXPECT_EQ (p.getValue ("type"), 1.0f);
+            EXPECT_EQ (p.getValue ("enable"), 1.0f);
+            EXPECT_NEAR ((double) p.getParameterState().state.getChildWithProperty ("id", "frequency").getProperty ("value"), 1000.0, 0.01);
+        }
+    }
+}
+
+TEST (HostState, FreeTextThatLooksLikeANumberDoesNotMakeAStateUnreadable)
+{
+    TestProcessor saved;
+    saved.setValue ("frequency", 250.0f);
+    saved.setValue ("type", 2.0f);
+    saved.getParameterState().state.setProperty ("description", "Take 5e12345, 1e-99999999999 dB", nullptr);
+    juce::MemoryBlock blob;
+    saved.getStateInformation (blob);
+
+    TestProcessor restored;
+    restored.setStateInformation (blob.getData(), (int) blob.getSize());
+
+    EXPECT_NEAR (restored.getValue ("frequency"), 250.0f, 0.01f);
+    EXPECT_EQ (restored.getValue ("type"), 2.0f);
+    EXPECT_EQ (restored.getParameterState().state.getProperty ("description").toString(), "Take 5e12345, 1e-99999999999 dB");
+}
+
 TEST (HostState, HugeValidBlobIsRestored)
 {
     TestProcessor p;

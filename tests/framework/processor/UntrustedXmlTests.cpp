@@ -56,11 +56,15 @@ TEST (UntrustedXml, RefusesProcessingInstructionsAfterTheDeclaration)
     EXPECT_NE (tarsik::parseUntrustedXml ("\r\n<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<zorv a=\"?\"/>"), nullptr);
 }
 
-TEST (UntrustedXml, RefusesNumbersWithAnExponentTooLongForTheNumberReader)
+TEST (UntrustedXml, KeepsTextThatLooksLikeANumberWithAnOverlongExponent)
 {
-    EXPECT_EQ (tarsik::parseUntrustedXml (R"(<zorv><PARAM id="gain" value="1e1222540054"/></zorv>)"), nullptr);
-    EXPECT_NE (tarsik::parseUntrustedXml (R"(<zorv><PARAM id="gain" value="1.5e-3"/></zorv>)"), nullptr);
-    EXPECT_NE (tarsik::parseUntrustedXml (R"(<zorv description="Release 12345 e12345"/>)"), nullptr);
+    // Names, paths and descriptions are free text; values are read (and guarded) later.
+    const auto xml = tarsik::parseUntrustedXml (R"(<zorv preset_path="/p/Take 5e12345.tpre" description="1e-99999999999 dB">)"
+                                                R"(<PARAM id="gain" value="1e1222540054"/></zorv>)");
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getStringAttribute ("preset_path"), "/p/Take 5e12345.tpre");
+    EXPECT_EQ (xml->getStringAttribute ("description"), "1e-99999999999 dB");
+    EXPECT_EQ (xml->getChildElement (0)->getStringAttribute ("value"), "1e1222540054");
 }
 
 TEST (UntrustedXml, RefusesDeclarationsAndUnknownEntities)

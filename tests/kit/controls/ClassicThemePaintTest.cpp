@@ -372,9 +372,10 @@ struct GridCase
     const char* name;
     MusicGridLayout layout;
     std::vector<Probe> probes;
+    int width = 384;
 };
 
-// 384 px wide. A bar line is opaque, a beat line over a division line about 141/255 of the dim
+// 384 px wide unless the case says otherwise. A bar line is opaque, a beat line over a division line about 141/255 of the dim
 // colour, a division line alone 0x1a/255 of it; where many lines share a column, each kind is
 // drawn there once.
 const juce::Colour gridBar (0xFFC5C5C5), gridBeat (juce::Colour (0xFF8C8C8C).withAlpha ((juce::uint8) 141)),
@@ -396,6 +397,18 @@ const GridCase gridCases[] =
       { { 0, 2, gridBar }, { 192, 2, gridDivision, 8 }, { 96, 2, none }, { 191, 2, none }, { 383, 2, none } } },
     { "division of one tick over the int range", { intMax, 1, intMax, 4 },
       { { 0, 2, gridBar }, { 1, 2, gridBeat, 3 }, { 200, 2, gridBeat, 3 }, { 383, 2, gridBeat, 3 } } },
+    // Denominators that do not divide 3840: a beat of 3840 / d ticks, not a whole number of them.
+    { "two bars of 7 over 7", { 7680, 0, 7, 7 },
+      { { 0, 2, gridBar }, { 384, 2, gridBar }, { 383, 2, none }, { 385, 2, none }, { 767, 2, none } }, 768 },
+    { "bars of 5 over 11", { 7680, 0, 5, 11 }, // bars at 87.3, 174.5, 261.8 and 349.1 px
+      { { 0, 2, gridBar }, { 87, 2, gridBar }, { 175, 2, gridBar }, { 262, 2, gridBar }, { 349, 2, gridBar },
+        { 174, 2, none }, { 88, 2, none }, { 350, 2, none } } },
+    { "every third beat of 9 over 9 on a division", { 3840, 1280, 9, 9 },
+      { { 0, 2, gridBar }, { 128, 2, gridBeat, 3 }, { 256, 2, gridBeat, 3 }, { 43, 2, none }, { 85, 2, none },
+        { 383, 2, none } } },
+    { "beats of 3 over 7 with divisions of one tick", { 7680, 1, 3, 7 }, // a beat on a division every 7 beats
+      { { 0, 2, gridBar }, { 82, 2, gridBar }, { 165, 2, gridBar }, { 247, 2, gridBar }, { 329, 2, gridBar },
+        { 192, 2, gridBeat, 3 }, { 27, 2, gridDivision, 8 }, { 164, 2, gridDivision, 8 } } },
 };
 
 void PrintTo (const GridCase& c, std::ostream* os) { *os << c.name; }
@@ -408,18 +421,18 @@ TEST_P (MusicGridLimitsTest, DrawsOnlyTheLinesThatFallBeforeTheLength)
     ClassicTheme theme;
     juce::Component grid;
     grid.setLookAndFeel (&theme);
-    grid.setSize (384, 4);
+    grid.setSize (c.width, 4);
 
-    const auto image = draw (384, 4, [&] (juce::Graphics& g) { theme.drawMusicGridBackground (g, grid, c.layout); });
+    const auto image = draw (c.width, 4, [&] (juce::Graphics& g) { theme.drawMusicGridBackground (g, grid, c.layout); });
     expectProbes (image, c.probes);
     grid.setLookAndFeel (nullptr);
 
     // The picture, enlarged on a dark ground, for looking at.
-    juce::Image picture (juce::Image::ARGB, 384, 24, true);
+    juce::Image picture (juce::Image::ARGB, c.width, 24, true);
     {
         juce::Graphics g (picture);
         g.fillAll (juce::Colour (0xFF141516));
-        g.drawImage (image, 0, 0, 384, 24, 0, 0, 384, 4);
+        g.drawImage (image, 0, 0, c.width, 24, 0, 0, c.width, 4);
     }
 
     const auto file = zorv::test::getBuildDirOrTemp().getChildFile ("artefacts")

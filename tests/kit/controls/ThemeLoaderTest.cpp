@@ -114,6 +114,14 @@ const BrokenTheme brokenThemes[] =
       "text.text", 0xFFFFFF00, { "Unable to find the theme colours section in theme file" } },
     { "long digits inside a string still read", R"({ "colours": { "text": { "text": "abcdef" } }, "name": "66666666666666666666" })",
       "text.text", 0xFFABCDEF, {} },
+    // JUCE's number reader overflows on an exponent of either sign this long.
+    { "overlong exponent in a number", R"({ "colours": { "text": { "text": "abcdef" } }, "font": { "scale": 1e12345 } })",
+      "text.text", 0xFFFFFF00, { "Unable to find the theme colours section in theme file" } },
+    { "overlong negative exponent in a number", R"({ "colours": { "text": { "text": "abcdef" } }, "font": { "kerning": -2e-99999999999 } })",
+      "text.text", 0xFFFFFF00, { "Unable to find the theme colours section in theme file" } },
+    { "overlong exponent inside a string still reads",
+      R"({ "name": "Take 5e12345", "colours": { "text": { "text": "abcdef" }, "a": { "b": "1e-99999999999" } } })",
+      "text.text", 0xFFABCDEF, {} },
     { "text that does not parse", "{ \"colours\": ", "text.text", 0xFFFFFF00,
       { "Unable to find the theme colours section in theme file" } },
     { "path not found", R"({ "variables": {}, "colours": { "text": {} } })", "text.text", 0xFF008000,
@@ -134,6 +142,11 @@ const BrokenTheme brokenThemes[] =
       { "The colour 'xyz' appears to be invalid" } },
     { "brighter without amount", R"({ "variables": { "v": "336699" }, "colours": { "t": { "t": "$v brighter" } } })", "t.t", 0xFF6D91B6, {} },
     { "darker with amount", R"({ "variables": { "v": "336699" }, "colours": { "t": { "t": "$v darker 0.5" } } })", "t.t", 0xFF224466, {} },
+    // Amounts of 0.4 and 5 written with overlong exponents, which the number reader never gets: no change.
+    { "brighter with an amount the reader cannot take", R"({ "variables": { "v": "336699" }, "colours": { "t": { "t": "$v brighter 4e-000000000001" } } })",
+      "t.t", 0xFF336699, {} },
+    { "darker with an amount the reader cannot take", R"({ "variables": { "v": "336699" }, "colours": { "t": { "t": "$v darker 5e+00000" } } })",
+      "t.t", 0xFF336699, {} },
     { "other modifier", R"({ "variables": { "v": "336699" }, "colours": { "t": { "t": "$v sideways 0.5" } } })", "t.t", 0xFF336699, {} },
     { "empty modifier", R"({ "variables": { "v": "336699" }, "colours": { "t": { "t": "$v  brighter" } } })", "t.t", 0xFF336699, {} },
     { "modifier is case-sensitive", R"({ "variables": { "v": "336699" }, "colours": { "t": { "t": "$v Brighter" } } })", "t.t", 0xFF336699, {} },
@@ -236,6 +249,8 @@ TEST (ThemeLoader, KitFontFollowsTheThemeFontSection)
     ClassicTheme classic;
     NightTheme night;
     TextTheme noFont ("{}");
+    // 1.5 and -0.5 as texts with overlong exponents: the defaults instead.
+    TextTheme unreadableFont (R"({ "font": { "name": "Nunito", "scale": "15e-000000000001", "kerning": "-5e-000000000001" } })");
 
     struct FontCase { ToviLibLookAndFeel* theme; float nominal; const char* name; float height, kerning; };
     const FontCase cases[] =
@@ -245,6 +260,7 @@ TEST (ThemeLoader, KitFontFollowsTheThemeFontSection)
         { &noFont, 10.0f, "Nunito", 16.0f, -0.027f },
         { &noFont, 0.0f, "Nunito", 0.1f, -0.027f },
         { &noFont, 10000.0f, "Nunito", 10000.0f, -0.027f },
+        { &unreadableFont, 10.0f, "Nunito", 16.0f, -0.027f },
     };
 
     for (auto& c : cases)
