@@ -636,6 +636,10 @@ INSTANTIATE_TEST_SUITE_P (ZorvGraph, LiveCurveWithoutAudio, ::testing::Values (
                             { { "moddestination", 1.0f }, { "modminimum", 50.0f }, { "q", 2.0f }, { "gain", 12.0f },
                               { "frequency", 1000.0f }, { "moddestination", 0.0f } },
                             490.0, 2.0, 12.0 },
+    // Inverted, the envelope's level of 0 gives the base value.
+    CurveWithoutAudioCase { "inverse_at_no_minimum",
+                            { { "inverse", 1.0f }, { "q", 2.0f }, { "gain", 12.0f }, { "frequency", 1000.0f } },
+                            1000.0, 2.0, 12.0 },
     // A type or routing hands the channel filters the user's settings before the envelope's.
     CurveWithoutAudioCase { "type_chosen_at_half_minimum",
                             { { "modminimum", 50.0f }, { "q", 2.0f }, { "gain", 12.0f }, { "frequency", 1000.0f },
