@@ -48,6 +48,8 @@ DynamicEqAudioProcessor::DynamicEqAudioProcessor()
     modPreviewValue = parameterState.getRawParameterValue (ParameterIds::modpreview);
 
     initialiseState();
+    // The channel filters start at the user's settings, as after prepareToPlay.
+    syncChannelFilters();
 
     isStereo = true;
     midSideMode = MidSideMode::all;
@@ -107,6 +109,7 @@ void DynamicEqAudioProcessor::parameterChanged (const juce::String& id, float va
             filterLeft.setFrequency (value);
             filterRight.setFrequency (value);
         }
+        followModulation();
     }
     else if (id == ParameterIds::q)
     {
@@ -116,6 +119,7 @@ void DynamicEqAudioProcessor::parameterChanged (const juce::String& id, float va
             filterLeft.setQ (value);
             filterRight.setQ (value);
         }
+        followModulation();
     }
     else if (id == ParameterIds::gain)
     {
@@ -125,6 +129,7 @@ void DynamicEqAudioProcessor::parameterChanged (const juce::String& id, float va
             filterLeft.setGain (value);
             filterRight.setGain (value);
         }
+        followModulation();
     }
     else if (id == ParameterIds::type)
     {
@@ -133,6 +138,7 @@ void DynamicEqAudioProcessor::parameterChanged (const juce::String& id, float va
         filterLeft.setType (type);
         filterRight.setType (type);
         baseFilter.setType (type);
+        followModulation();
     }
     else if (id == ParameterIds::attack)
     {
@@ -179,11 +185,17 @@ void DynamicEqAudioProcessor::parameterChanged (const juce::String& id, float va
     {
         syncChannelFilters();
         modDestination = juce::roundToInt (value);
+        followModulation();
     }
     else if (id == ParameterIds::midside)
     {
         syncChannelFilters();
         midSideMode = juce::roundToInt (value);
+        followModulation();
+    }
+    else if (id == ParameterIds::modminimum)
+    {
+        followModulation();
     }
 }
 
@@ -274,6 +286,52 @@ void applyToChannelFilters (BiquadCascade& left, BiquadCascade& right, bool shar
         applyModulatedSetting (right, destination, value);
 }
 
+/** The values that the envelope moves the destination setting between, from the base
+    filter's design values and the fraction of them that stays at the lowest level. */
+struct ModulationRange
+{
+    ModulationRange (const BiquadCascade& baseFilter, int destination, float minimumFraction) noexcept
+        : modulates (destination >= ModDestination::frequency && destination <= ModDestination::gain),
+          designValue (modulates ? modulatedSetting (baseFilter, destination) : 0.0),
+          negativeGain (destination == ModDestination::gain && designValue < 0.0),
+          base (destination == ModDestination::gain ? std::abs ((float) designValue) : (float) designValue),
+          floor (destination == ModDestination::frequency ? 20.0f : destination == ModDestination::q ? 0.1f : 0.0f),
+          ceiling (destination == ModDestination::frequency ? 20000.0f : destination == ModDestination::q ? 15.0f : 18.0f),
+          minimum (destination == ModDestination::gain ? base * minimumFraction : (base - floor) * minimumFraction),
+          // At a minimum of 100 % the filters sit at the design values whatever the envelope.
+          sweeps (modulates && minimumFraction != 1.0f)
+    {
+    }
+
+    /** The setting at an envelope level (already inverted, when inverse is on). */
+    float valueAt (float env) const noexcept
+    {
+        auto v = juce::jlimit (floor, ceiling, minimum + (base - minimum) * env);
+        return negativeGain ? -v : v;
+    }
+
+    /** What the channel filters are given at an envelope level. */
+    double appliedAt (float env) const noexcept { return sweeps ? (double) valueAt (env) : designValue; }
+
+    bool modulates;
+    double designValue;
+    bool negativeGain;
+    float base, floor, ceiling, minimum;
+    bool sweeps;
+};
+
+/** The follower's level as the modulation takes it: (1 - env) cubed when inverse is on. */
+float modulationLevel (float env, bool inverse) noexcept
+{
+    if (inverse)
+    {
+        const auto t = 1.0f - env;
+        env = t * t * t;
+    }
+
+    return env;
+}
+
 BiquadCascade::Setting sweptSetting (int destination) noexcept
 {
     switch (destination)
@@ -351,8 +409,8 @@ void DynamicEqAudioProcessor::processAudioBlock (juce::AudioBuffer<float>& buffe
     const juce::ScopedNoDenormals noDenormals;
 
     BlockSettings settings;
-    settings.minimumFraction = modMinimumValue->load() / 100.0f;
-    settings.inverse = juce::roundToInt (inverseValue->load()) != 0;
+    settings.minimumFraction = minimumFraction();
+    settings.inverse = inverseOn();
     settings.outputGain = juce::Decibels::decibelsToGain (outputValue->load());
     const auto preview = juce::roundToInt (modPreviewValue->load()) != 0;
 
@@ -389,22 +447,12 @@ void DynamicEqAudioProcessor::processEqualiser (float* left, float* right, const
 {
     const auto makeupGain = juce::Decibels::decibelsToGain (modMakeupGainDb);
     const auto out = settings.outputGain;
-    const auto fraction = settings.minimumFraction;
     const auto stereo = right != nullptr;
 
-    // The modulation range, from the base filter's design values.
     const auto destination = modDestination;
-    const auto modulates = destination >= ModDestination::frequency && destination <= ModDestination::gain;
-    const auto designValue = modulates ? modulatedSetting (baseFilter, destination) : 0.0;
-    const auto negativeGain = destination == ModDestination::gain && designValue < 0.0;
-    const auto base = destination == ModDestination::gain ? std::abs ((float) designValue) : (float) designValue;
-    const auto floor = destination == ModDestination::frequency ? 20.0f : destination == ModDestination::q ? 0.1f : 0.0f;
-    const auto ceiling = destination == ModDestination::frequency ? 20000.0f : destination == ModDestination::q ? 15.0f : 18.0f;
-    const auto minimum = destination == ModDestination::gain ? base * fraction : (base - floor) * fraction;
-
-    // At a minimum of 100 % the filters sit at the design values whatever the envelope.
-    const auto atDesignValue = fraction == 1.0f;
-    const auto sweeps = modulates && ! atDesignValue;
+    const ModulationRange range (baseFilter, destination, settings.minimumFraction);
+    const auto modulates = range.modulates;
+    const auto sweeps = range.sweeps;
 
     const auto routing = stereo && midSideMode >= MidSideMode::mid && midSideMode <= MidSideMode::right
                              ? midSideMode : -1;
@@ -450,23 +498,10 @@ void DynamicEqAudioProcessor::processEqualiser (float* left, float* right, const
         envelopeFollower.processRun (values, n);
 
         for (int i = 0; i < n; ++i)
-        {
-            auto env = (float) values[i];
-
-            if (settings.inverse)
-            {
-                const auto t = 1.0f - env;
-                env = t * t * t;
-            }
-
-            auto v = juce::jlimit (floor, ceiling, minimum + (base - minimum) * env);
-            if (negativeGain)
-                v = -v;
-            values[i] = (double) v;
-        }
+            values[i] = (double) range.valueAt (modulationLevel ((float) values[i], settings.inverse));
 
         if (modulates && ! sweeps)
-            applyToChannelFilters (filterLeft, filterRight, shared, destination, designValue);
+            applyToChannelFilters (filterLeft, filterRight, shared, destination, range.designValue);
 
         if (sweeps)
         {
@@ -543,6 +578,27 @@ void DynamicEqAudioProcessor::processEqualiser (float* left, float* right, const
         if (sweeps)
             applyToChannelFilters (filterLeft, filterRight, shared, destination, values[n - 1]);
     }
+}
+
+float DynamicEqAudioProcessor::minimumFraction() const noexcept
+{
+    return modMinimumValue->load() / 100.0f;
+}
+
+bool DynamicEqAudioProcessor::inverseOn() const noexcept
+{
+    return juce::roundToInt (inverseValue->load()) != 0;
+}
+
+void DynamicEqAudioProcessor::followModulation()
+{
+    const ModulationRange range (baseFilter, modDestination, minimumFraction());
+    if (! range.modulates)
+        return;
+
+    const auto level = modulationLevel ((float) envelopeFollower.getEnvelope(), inverseOn());
+    applyToChannelFilters (filterLeft, filterRight, filterRight.hasSameSettings (filterLeft), modDestination,
+                           range.appliedAt (level));
 }
 
 void DynamicEqAudioProcessor::reset()

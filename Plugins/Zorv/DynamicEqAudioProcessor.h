@@ -45,6 +45,12 @@ private:
     struct BlockSettings;
 
     void syncChannelFilters();
+    /** Gives the channel filters the modulated setting that the next sample would give them
+        at the follower's present level: without audio nothing else moves them. Called with
+        the processing lock held. */
+    void followModulation();
+    float minimumFraction() const noexcept;
+    bool inverseOn() const noexcept;
     void processPreview (float* left, float* right, const float* sidechain, int numSamples);
     void processEqualiser (float* left, float* right, const float* sidechain, int numSamples,
                            const BlockSettings& settings);

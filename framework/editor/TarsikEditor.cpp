@@ -242,5 +242,18 @@ void TarsikEditor::presetLoaded (PresetInfo)
 void TarsikEditor::valueTreeRedirected (juce::ValueTree& tree)
 {
     stateTreeRedirected (tree);
+
+    // A host state restore makes its preset current only after the new tree is in, and
+    // tells no preset listener. It holds the processing lock throughout, so once the lock
+    // has been free the restore is complete; it is only waited for, not held while the
+    // top bar is rebuilt.
+    juce::MessageManager::callAsync ([safe = safeThis]
+    {
+        if (auto* editor = safe.getComponent())
+        {
+            { const juce::ScopedLock restoreDone (editor->processor.getProcessLock()); }
+            editor->refreshTopBar();
+        }
+    });
 }
 } // namespace tarsik

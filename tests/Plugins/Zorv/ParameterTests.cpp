@@ -215,16 +215,24 @@ TEST (Processor, ChangingTheTypeReachesAllFilters)
     EXPECT_EQ (modulator.getType(), tarsik::BiquadType::bandPass);
 }
 
-TEST (Processor, FrequencyWithFrequencyDestinationMovesOnlyTheBaseFilter)
+TEST (Processor, FrequencyWithFrequencyDestinationPutsTheChannelFiltersWhereTheEnvelopeHoldsThem)
 {
     DynamicEqAudioProcessor processor;
     auto& frequency = parameter (processor, "frequency");
     frequency.setValueNotifyingHost (frequency.convertTo0to1 (1000.0f));
 
+    // No audio yet: the envelope is at 0, which with a minimum of 0 % gives the floor.
     tarsik::BiquadCascade base, left, modulator;
     processor.copyFilterCascades (base, left, modulator);
     EXPECT_NEAR (base.getFrequency(), 1000.0, 0.01);
-    EXPECT_NEAR (left.getFrequency(), 5000.0, 0.01);
+    EXPECT_NEAR (left.getFrequency(), 20.0, 0.01);
+
+    // A minimum of 100 % leaves the envelope nothing to move.
+    auto& minimum = parameter (processor, "modminimum");
+    minimum.setValueNotifyingHost (minimum.convertTo0to1 (100.0f));
+    processor.copyFilterCascades (base, left, modulator);
+    EXPECT_NEAR (left.getFrequency(), 1000.0, 0.01);
+    minimum.setValueNotifyingHost (minimum.convertTo0to1 (0.0f));
 
     // Another destination hands the user's frequency back to the channel filters.
     auto& destination = parameter (processor, "moddestination");

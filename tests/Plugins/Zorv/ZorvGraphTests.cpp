@@ -600,13 +600,16 @@ TEST_P (PaintedCurve, LiesWhereTheFilterPutsItInTheEditorsPicture)
     }
 }
 
+// Without audio the envelope is at 0: a minimum of 100 % keeps the live filter at the settings.
 // type / modtype choices: 0 High pass, 1 Low shelf, 2 Band pass, 3 Peak, 4 Notch, 5 High shelf, 6 Low pass.
 INSTANTIATE_TEST_SUITE_P (ZorvGraph, PaintedCurve, ::testing::Values (
-    PaintedCurveCase { "peak", { { "type", 3.0f }, { "frequency", 1000.0f }, { "q", 1.0f }, { "gain", 12.0f } },
+    PaintedCurveCase { "peak", { { "modminimum", 100.0f }, { "type", 3.0f }, { "frequency", 1000.0f }, { "q", 1.0f },
+                                 { "gain", 12.0f } },
                        Shown::liveCurve, { 100.0, 500.0, 1000.0, 2000.0, 8000.0 } },
-    PaintedCurveCase { "low_shelf", { { "type", 1.0f }, { "frequency", 500.0f }, { "q", 0.707f }, { "gain", -9.0f } },
+    PaintedCurveCase { "low_shelf", { { "modminimum", 100.0f }, { "type", 1.0f }, { "frequency", 500.0f },
+                                      { "q", 0.707f }, { "gain", -9.0f } },
                        Shown::liveCurve, { 30.0, 300.0, 500.0, 900.0, 10000.0 } },
-    PaintedCurveCase { "low_pass", { { "type", 6.0f }, { "frequency", 2000.0f }, { "q", 0.707f } },
+    PaintedCurveCase { "low_pass", { { "modminimum", 100.0f }, { "type", 6.0f }, { "frequency", 2000.0f }, { "q", 0.707f } },
                        Shown::liveCurve, { 200.0, 1000.0, 2000.0, 3000.0 } },
     // The base filter cuts 300 Hz by 12 dB: a base curve drawn there would show in the same colour.
     PaintedCurveCase { "preview_with_the_modulator_EQ",
@@ -618,6 +621,103 @@ INSTANTIATE_TEST_SUITE_P (ZorvGraph, PaintedCurve, ::testing::Values (
                        Shown::noCurve, {} },
     PaintedCurveCase { "enable_off", { { "type", 3.0f }, { "frequency", 1000.0f }, { "gain", 12.0f }, { "enable", 0.0f } },
                        Shown::noCurve, {} }),
+    [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+
+/** Settings changed one after another with no audio through the instance, and the filter
+    that the live curve must show then: the one the envelope's level (silence: 0) gives. */
+struct CurveWithoutAudioCase
+{
+    const char* name;
+    std::vector<std::pair<const char*, float>> settings;
+    double frequency, q, gain; // of the peak filter shown
+};
+
+void PrintTo (const CurveWithoutAudioCase& c, std::ostream* os) { *os << c.name; }
+
+struct LiveCurveWithoutAudio : EditorFixture, ::testing::WithParamInterface<CurveWithoutAudioCase> {};
+
+TEST_P (LiveCurveWithoutAudio, ShowsTheFilterTheSettingsGiveAtTheEnvelopesLevel)
+{
+    const auto& c = GetParam();
+    for (const auto& [id, value] : c.settings)
+        setParameter (*processor, id, value);
+    editor->handleUpdateNowIfNeeded();
+
+    const auto image = paintComponent (*editor);
+    saveArtefact (image, juce::String ("zorv-live-curve-without-audio-") + c.name + ".png");
+    const auto& graph = editor->getGraph();
+    const auto area = graph.graphArea + graph.getPosition();
+    const juce::Range<int> rows (area.getY() + 1, area.getBottom() - 1);
+    const auto liveColour = graph.getLookAndFeel().findColour (tovi::ColourIds::primaryColourId);
+
+    // The peak of the live curve: the middle of the columns where its colour reaches highest.
+    auto top = rows.getEnd();
+    std::vector<int> highest;
+    for (int column = 1; column < area.getWidth() - 1; ++column)
+    {
+        for (int y = rows.getStart(); y < juce::jmin (top + 1, rows.getEnd()); ++y)
+        {
+            if (! pixelIs (image, area.getX() + column, y, liveColour, 12))
+                continue;
+            if (y < top)
+                highest.clear();
+            top = y;
+            highest.push_back (column);
+            break;
+        }
+    }
+    ASSERT_FALSE (highest.empty()) << "no live curve in the graph";
+    const auto peakColumn = (highest.front() + highest.back()) / 2.0;
+    EXPECT_NEAR (graph.xToFrequency (peakColumn) / c.frequency, 1.0, 0.05)
+        << "the live curve peaks at " << graph.xToFrequency (peakColumn) << " Hz";
+
+    tarsik::BiquadCascade expected;
+    expected.prepare (processor->getCurrentSampleRate(), BiquadType::peak, c.frequency, c.q, c.gain, false);
+    for (auto frequency : { 0.25 * c.frequency, 0.7 * c.frequency, c.frequency, 1.4 * c.frequency, 4.0 * c.frequency })
+    {
+        SCOPED_TRACE (frequency);
+        const auto column = juce::roundToInt (graph.frequencyToX (frequency));
+        const auto magnitude = expected.getMagnitudeForFrequency (graph.xToFrequency (column));
+        const auto expectedY = (float) graph.getY() + graph.curveYForMagnitude (magnitude);
+        const auto centre = centreOfColour (image, area.getX() + column, rows, liveColour);
+        ASSERT_TRUE (centre.has_value()) << "no live curve in column " << area.getX() + column;
+        EXPECT_NEAR (*centre, expectedY, 1.0f);
+    }
+}
+
+// moddestination: 0 Freq, 1 Q, 2 Gain. Minimum 50 % of a 1 kHz base puts the floor at 490 Hz.
+INSTANTIATE_TEST_SUITE_P (ZorvGraph, LiveCurveWithoutAudio, ::testing::Values (
+    CurveWithoutAudioCase { "frequency_at_full_minimum",
+                            { { "modminimum", 100.0f }, { "q", 2.0f }, { "gain", 12.0f }, { "frequency", 1000.0f } },
+                            1000.0, 2.0, 12.0 },
+    CurveWithoutAudioCase { "q_at_full_minimum",
+                            { { "moddestination", 1.0f }, { "modminimum", 100.0f }, { "gain", 12.0f },
+                              { "frequency", 1000.0f }, { "q", 4.0f } },
+                            1000.0, 4.0, 12.0 },
+    CurveWithoutAudioCase { "gain_at_full_minimum",
+                            { { "moddestination", 2.0f }, { "modminimum", 100.0f }, { "q", 2.0f },
+                              { "frequency", 1000.0f }, { "gain", 12.0f } },
+                            1000.0, 2.0, 12.0 },
+    CurveWithoutAudioCase { "minimum_raised_after_the_frequency",
+                            { { "q", 2.0f }, { "gain", 12.0f }, { "frequency", 1000.0f }, { "modminimum", 100.0f } },
+                            1000.0, 2.0, 12.0 },
+    CurveWithoutAudioCase { "frequency_chosen_at_half_minimum",
+                            { { "moddestination", 1.0f }, { "modminimum", 50.0f }, { "q", 2.0f }, { "gain", 12.0f },
+                              { "frequency", 1000.0f }, { "moddestination", 0.0f } },
+                            490.0, 2.0, 12.0 },
+    // Inverted, the envelope's level of 0 gives the base value.
+    CurveWithoutAudioCase { "inverse_at_no_minimum",
+                            { { "inverse", 1.0f }, { "q", 2.0f }, { "gain", 12.0f }, { "frequency", 1000.0f } },
+                            1000.0, 2.0, 12.0 },
+    // A type or routing hands the channel filters the user's settings before the envelope's.
+    CurveWithoutAudioCase { "type_chosen_at_half_minimum",
+                            { { "modminimum", 50.0f }, { "q", 2.0f }, { "gain", 12.0f }, { "frequency", 1000.0f },
+                              { "type", 2.0f }, { "type", 3.0f } },
+                            490.0, 2.0, 12.0 },
+    CurveWithoutAudioCase { "routing_chosen_at_half_minimum",
+                            { { "modminimum", 50.0f }, { "q", 2.0f }, { "gain", 12.0f }, { "frequency", 1000.0f },
+                              { "midside", 3.0f } },
+                            490.0, 2.0, 12.0 }),
     [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
 /** One of the graph's two decibel scales: the filter's in the left margin, the spectrum's in

@@ -5,6 +5,8 @@
 #include "framework/editor/GuiScale.h"
 #include "framework/editor/ManualOpener.h"
 
+#include <thread>
+
 using namespace zorv::test;
 
 namespace
@@ -256,4 +258,81 @@ TEST_F (EditorWindow, TooltipStripShowsTheHoveredTopBarButton)
         << "the strip shows \"" << editor->getTooltipPanel().getShownText() << "\"";
     window.savePicture ("editor-shell-tooltip");
 }
+//==============================================================================
+/** A host restores a saved state, naming another preset, while the editor shows one. */
+struct RestoreCase
+{
+    const char* name;
+    const char* shown;
+    const char* restored; // null: the last preset of the list
+    bool fromHostThread;
+};
+
+void PrintTo (const RestoreCase& c, std::ostream* os) { *os << c.name; }
+
+struct RestoredState : EditorWindow, ::testing::WithParamInterface<RestoreCase> {};
+
+TEST_P (RestoredState, NamesItsPresetInTheTopBarAndTheButtonsStepFromIt)
+{
+    const auto& c = GetParam();
+    auto& presets = processor->getPresetManager();
+    const auto count = presets.getNumPresets();
+
+    auto indexOf = [&] (const juce::String& name)
+    {
+        for (int i = 0; i < count; ++i)
+            if (presets.getPresetByIndex (i).name == name)
+                return i;
+        return -1;
+    };
+
+    const auto shown = indexOf (c.shown);
+    const auto restored = c.restored != nullptr ? indexOf (c.restored) : count - 1;
+    ASSERT_GE (shown, 0);
+    ASSERT_GE (restored, 0);
+    ASSERT_NE (shown, restored);
+    const auto restoredName = presets.getPresetByIndex (restored).name;
+
+    ASSERT_TRUE (presets.loadPreset (restored));
+    juce::MemoryBlock state;
+    processor->getStateInformation (state);
+
+    auto editor = openEditor();
+    auto window = std::make_unique<HostWindow> (*editor);
+    waitForItsPlace (*window);
+    auto& bar = editor->getTopBar();
+
+    ASSERT_TRUE (presets.loadPreset (shown));
+    ASSERT_EQ (bar.presetSelector.getText(), c.shown);
+
+    auto restore = [&] { processor->setStateInformation (state.getData(), (int) state.getSize()); };
+    if (c.fromHostThread)
+        std::thread (restore).join();
+    else
+        restore();
+
+    ASSERT_EQ (presets.getCurrentPresetIndex(), restored);
+    EXPECT_TRUE (waitUntil ([&] { return bar.presetSelector.getText() == restoredName; }))
+        << "after restoring a state of \"" << restoredName << "\" the top bar shows \""
+        << bar.presetSelector.getText() << "\"";
+    window->savePicture (juce::String ("editor-shell-restored-") + c.name);
+
+    EXPECT_EQ (bar.presetSelector.getSelectedId(), restored + 1);
+    EXPECT_TRUE (bar.previousButton.isEnabled());
+    EXPECT_EQ (bar.nextButton.isEnabled(), restored < count - 1);
+
+    if (restored < count - 1)
+    {
+        click (bar.nextButton);
+        EXPECT_TRUE (waitUntil ([&] { return presets.getCurrentPresetIndex() == restored + 1; }))
+            << "\">\" went to preset " << presets.getCurrentPresetIndex() << ", not " << restored + 1;
+        EXPECT_EQ (bar.presetSelector.getText(), presets.getPresetByIndex (restored + 1).name);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (EditorWindow, RestoredState, ::testing::Values (
+    RestoreCase { "on_the_message_thread", "De-Esser", "Dynamic Air", false },
+    RestoreCase { "on_a_host_thread", "De-Esser", "Dynamic Air", true },
+    RestoreCase { "of_the_last_preset", "Dynamic Air", nullptr, false }),
+    [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 } // namespace
