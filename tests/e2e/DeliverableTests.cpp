@@ -253,6 +253,32 @@ TEST_P (Deliverable, LoadsAndUnloadsManyTimes)
     }
 }
 
+// What a host looks up in the library before it asks anything else, and (VST 3 on Linux)
+// calls before unloading it.
+TEST_P (Deliverable, ExportsTheEntryPointsItsHostsLookFor)
+{
+    auto binary = deliverableInBuild (zorv::test::getBuildDir(), GetParam());
+    if (binary.isDirectory())
+        binary = binary.getChildFile ("Contents/x86_64-linux/Zorv.so");
+    ASSERT_TRUE (binary.existsAsFile()) << binary.getFullPathName();
+
+    juce::StringArray names;
+    switch (GetParam())
+    {
+        case Format::vst3: names = { "GetPluginFactory", "ModuleEntry", "ModuleExit" }; break;
+        case Format::vst: names = { "VSTPluginMain" }; break;
+        case Format::aax:
+            names = { "ACFRegisterPlugin", "ACFRegisterComponent", "ACFGetClassFactory", "ACFCanUnloadNow",
+                      "ACFStartup", "ACFShutdown", "ACFGetSDKVersion" };
+            break;
+    }
+
+    juce::DynamicLibrary library;
+    ASSERT_TRUE (library.open (binary.getFullPathName()));
+    for (const auto& name : names)
+        EXPECT_NE (library.getFunction (name), nullptr) << name;
+}
+
 INSTANTIATE_TEST_SUITE_P (Formats, Deliverable, ::testing::Values (Format::vst3, Format::vst, Format::aax),
                           [] (const auto& info) { return toString (info.param).toStdString(); });
 INSTANTIATE_TEST_SUITE_P (Formats, LayoutChangingDeliverable, ::testing::Values (Format::vst3, Format::aax),
