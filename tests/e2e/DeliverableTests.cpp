@@ -37,6 +37,20 @@ const TextRange parameterTexts[] = {
     { "Off", "Off", "On" }, { "On", "Off", "On" }
 };
 
+/** The plain minimum, maximum and default (a choice's are indices). */
+struct PlainRange
+{
+    float minimum, maximum, defaultValue;
+};
+
+const PlainRange plainRanges[] = {
+    { 20.0f, 20000.0f, 5000.0f }, { 0.1f, 15.0f, 0.707f }, { -18.0f, 18.0f, 0.0f }, { 0.0f, 6.0f, 3.0f },
+    { 0.0f, 100.0f, 10.0f }, { 20.0f, 2000.0f, 100.0f }, { -12.0f, 12.0f, 0.0f }, { 0.0f, 1.0f, 0.0f },
+    { 0.0f, 1.0f, 0.0f }, { 20.0f, 20000.0f, 5000.0f }, { 0.1f, 15.0f, 0.707f }, { -18.0f, 18.0f, 0.0f },
+    { 0.0f, 6.0f, 3.0f }, { 0.0f, 4.0f, 2.0f }, { 0.0f, 2.0f, 0.0f }, { 0.0f, 100.0f, 0.0f },
+    { 0.0f, 1.0f, 0.0f }, { -18.0f, 18.0f, 0.0f }, { 0.0f, 1.0f, 0.0f }, { 0.0f, 1.0f, 1.0f }
+};
+
 class Deliverable : public ::testing::TestWithParam<Format>
 {
 protected:
@@ -135,6 +149,11 @@ TEST_P (Deliverable, OffersTheTwentyParameters)
         {
             case Format::aax:
                 EXPECT_EQ (p.identifier, parameterIds[i]);
+                // The description gives the host the plain range and default as well.
+                ASSERT_TRUE (p.minimum && p.maximum && p.defaultValue);
+                EXPECT_FLOAT_EQ (*p.minimum, plainRanges[i].minimum);
+                EXPECT_FLOAT_EQ (*p.maximum, plainRanges[i].maximum);
+                EXPECT_FLOAT_EQ (*p.defaultValue, plainRanges[i].defaultValue);
                 break;
             case Format::vst3:
                 // JUCE's VST3 wrapper derives each parameter's number from its text id.
@@ -232,6 +251,32 @@ TEST_P (Deliverable, LoadsAndUnloadsManyTimes)
         block.clear();
         ASSERT_TRUE (plugin->process (block, nullptr));
     }
+}
+
+// What a host looks up in the library before it asks anything else, and (VST 3 on Linux)
+// calls before unloading it.
+TEST_P (Deliverable, ExportsTheEntryPointsItsHostsLookFor)
+{
+    auto binary = deliverableInBuild (zorv::test::getBuildDir(), GetParam());
+    if (binary.isDirectory())
+        binary = binary.getChildFile ("Contents/x86_64-linux/Zorv.so");
+    ASSERT_TRUE (binary.existsAsFile()) << binary.getFullPathName();
+
+    juce::StringArray names;
+    switch (GetParam())
+    {
+        case Format::vst3: names = { "GetPluginFactory", "ModuleEntry", "ModuleExit" }; break;
+        case Format::vst: names = { "VSTPluginMain" }; break;
+        case Format::aax:
+            names = { "ACFRegisterPlugin", "ACFRegisterComponent", "ACFGetClassFactory", "ACFCanUnloadNow",
+                      "ACFStartup", "ACFShutdown", "ACFGetSDKVersion" };
+            break;
+    }
+
+    juce::DynamicLibrary library;
+    ASSERT_TRUE (library.open (binary.getFullPathName()));
+    for (const auto& name : names)
+        EXPECT_NE (library.getFunction (name), nullptr) << name;
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, Deliverable, ::testing::Values (Format::vst3, Format::vst, Format::aax),

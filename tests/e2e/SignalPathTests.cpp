@@ -1,4 +1,5 @@
-// The signal path end to end: the built VST3 deliverable loaded through the test host.
+// The signal path end to end: the built deliverables loaded through the test host (the VST3
+// one unless a test names the format).
 #include "host/PluginHost.h"
 #include "support/TestSupport.h"
 
@@ -16,10 +17,11 @@ const double pi = juce::MathConstants<double>::pi;
 class Plugin
 {
 public:
-    Plugin (double sampleRate = 48000.0, int blockSize = 512, int channels = 2) : rate (sampleRate), block (blockSize)
+    Plugin (double sampleRate = 48000.0, int blockSize = 512, int channels = 2, Format format = Format::vst3)
+        : rate (sampleRate), block (blockSize)
     {
         juce::String error;
-        plugin = zorv::host::load (Format::vst3, zorv::host::deliverableInBuild (zorv::test::getBuildDir(), Format::vst3), error);
+        plugin = zorv::host::load (format, zorv::host::deliverableInBuild (zorv::test::getBuildDir(), format), error);
         if (plugin == nullptr)
             throw std::runtime_error (error.toStdString());
         prepare (channels);
@@ -99,14 +101,22 @@ TEST (SignalPathEndToEnd, EnableOffPassesAudioBitExactly)
         EXPECT_EQ (std::memcmp (buffer.getReadPointer (ch), input.getReadPointer (ch), sizeof (float) * 8192), 0);
 }
 
+const Format allFormats[] = { Format::vst3, Format::vst, Format::aax };
+
 TEST (SignalPathEndToEnd, StaticPeakLiftsOneKilohertzByTwelveDecibels)
 {
-    Plugin p;
-    setStaticPeak (p);
-    auto buffer = sine (2, 48000, 1000.0, 48000.0, 0.1f);
-    p.process (buffer);
-    EXPECT_NEAR (settledGain (buffer, 0, 0.1f), 3.98f, 0.01f);
-    EXPECT_NEAR (settledGain (buffer, 1, 0.1f), 3.98f, 0.01f);
+    // Each channel its own tone: what the host gets back on a channel is that channel's.
+    for (const auto format : allFormats)
+    {
+        SCOPED_TRACE (zorv::host::toString (format).toStdString());
+        Plugin p (48000.0, 512, 2, format);
+        setStaticPeak (p);
+        auto buffer = sine (2, 48000, 1000.0, 48000.0, 0.1f);
+        buffer.applyGain (1, 0, buffer.getNumSamples(), 0.5f);
+        p.process (buffer);
+        EXPECT_NEAR (settledGain (buffer, 0, 0.1f), 3.98f, 0.01f);
+        EXPECT_NEAR (settledGain (buffer, 1, 0.05f), 3.98f, 0.01f);
+    }
 }
 
 TEST (SignalPathEndToEnd, DcSidechainMovesThePeakDownFromItsBase)
@@ -114,10 +124,13 @@ TEST (SignalPathEndToEnd, DcSidechainMovesThePeakDownFromItsBase)
     // Base 4 kHz, minimum 0: an envelope of 0.5 puts the peak at 2 kHz, or with Inverse
     // ((1 - 0.5)^3 = 0.125) at 500 Hz.
     struct Case { bool inverse; double lifted, other; };
+    // Each format hands the host's sidechain to the processor its own way.
+    for (const auto format : allFormats)
     for (const auto& c : { Case { false, 2000.0, 500.0 }, Case { true, 500.0, 2000.0 } })
         for (const auto probe : { c.lifted, c.other })
         {
-            Plugin p;
+            SCOPED_TRACE (zorv::host::toString (format).toStdString());
+            Plugin p (48000.0, 512, 2, format);
             p.set ("Type", 3.0f);
             p.set ("Frequency", 4000.0f);
             p.set ("Q", 1.0f);

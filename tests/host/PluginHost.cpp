@@ -376,7 +376,7 @@ public:
         {
             const auto& p = description.parameters[i];
             result.add ({ p.identifier, p.name, p.defaultNormalised, text (p.identifier, p.defaultNormalised),
-                          text (p.identifier, 0.0f), text (p.identifier, 1.0f) });
+                          text (p.identifier, 0.0f), text (p.identifier, 1.0f), p.minimum, p.maximum, p.defaultValue });
         }
         return result;
     }

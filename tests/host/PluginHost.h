@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <ostream>
 
 namespace zorv::host
@@ -30,6 +31,9 @@ struct ParameterInfo
     juce::String defaultText;
     juce::String minimumText;
     juce::String maximumText;
+    /** The plain range and default, where the format describes them to the host (the AAX
+        stand-in's description); unset for the others. */
+    std::optional<float> minimum, maximum, defaultValue;
 };
 
 struct BusInfo

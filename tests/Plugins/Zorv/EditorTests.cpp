@@ -65,6 +65,52 @@ TEST_F (EditorFixture, ModulatorPanelLayout)
     EXPECT_EQ (panel.previewButton.getBounds(), panel.getCollapseButtonBounds());
 }
 
+// What the tooltip strip shows with the mouse over the middle of each control: the tooltip
+// of the component found there.
+TEST_F (EditorFixture, EveryControlShowsItsTooltipUnderTheMouse)
+{
+    editor->setVisible (true); // as a host shows it: only a visible component is found under the mouse
+    auto& filter = editor->getFilterPanel();
+    auto& modulator = editor->getModulatorPanel();
+    const std::pair<juce::Component*, const char*> cases[] = {
+        { &filter.freqKnob.slider, "Frequency: The frequency of the filter" },
+        { &filter.qKnob.slider, "Q: Set the Q of the filter" },
+        { &filter.gainKnob.slider, "Gain: Set the gain of the shelf and peak filters" },
+        { &filter.minimumKnob.slider, "Minimum: Set a minimum value for the modulator signal" },
+        { &filter.outputKnob.slider, "Output: Apply output gain" },
+        { &filter.inverseButton, "Inverse: Inverse the modulator signal" },
+        { filter.midSideButtons.getButton (0), "Mid: Filter affects mid signal only" },
+        { filter.midSideButtons.getButton (1), "Side: Filter affects side signals only" },
+        { filter.midSideButtons.getButton (2), "All: Filter applies to the whole signal" },
+        { filter.midSideButtons.getButton (3), "L: Filter affects left channel only" },
+        { filter.midSideButtons.getButton (4), "R: Filter affects right channel only" },
+        { filter.destinationButtons.getButton (0), "Freq: Modulator affects the filter frequency" },
+        { filter.destinationButtons.getButton (1), "Q: Modulator affects the filter Q" },
+        { filter.destinationButtons.getButton (2), "Gain: Modulator affects the filter gain (shelf and peak filters only)" },
+        { &modulator.attackKnob.slider, "Attack: Set the attack time of the modulator signal" },
+        { &modulator.releaseKnob.slider, "Release: Set the release time of the modulator signal" },
+        { &modulator.modGainKnob.slider, "Mod Gain: Apply a gain to the modulator signal" },
+        { &modulator.modFreqKnob.slider, "Mod Frequency: The frequency of the filter for the modulator signal" },
+        { &modulator.modQKnob.slider, "Mod Q: The Q of the filter for the modulator signal" },
+        { &modulator.modFilterGainKnob.slider, "Mod Gain: The gain of the shelf and peak filters for the modulator signal" },
+        { &modulator.eqButton, "Modulator EQ: EQ the modulator signal before applying the envelope follower" },
+        { &modulator.sidechainButton, "Enable Sidechain: Use the external sidechain for the modulator signal instead of the input" },
+        { &modulator.previewButton, "Preview: Preview the modulator signal" },
+    };
+
+    for (const auto& [control, text] : cases)
+    {
+        SCOPED_TRACE (text);
+        ASSERT_NE (control, nullptr);
+        const auto centre = editor->getLocalPoint (control, control->getLocalBounds().getCentre());
+        auto* under = editor->getComponentAt (centre);
+        ASSERT_NE (under, nullptr) << "nothing at " << centre.toString();
+        auto* client = dynamic_cast<juce::TooltipClient*> (under);
+        ASSERT_NE (client, nullptr) << "no tooltip at " << centre.toString();
+        EXPECT_EQ (client->getTooltip(), juce::String (text));
+    }
+}
+
 //==============================================================================
 // Which controls are enabled, over the six parameters that decide it.
 struct StateCase

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <optional>
 
@@ -719,6 +720,65 @@ INSTANTIATE_TEST_SUITE_P (ZorvGraph, LiveCurveWithoutAudio, ::testing::Values (
                               { "midside", 3.0f } },
                             490.0, 2.0, 12.0 }),
     [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+
+/** How much of one image column the curve covers, in pixels: each pixel's share of the
+    curve's colour over what the same pixel shows without the curve. */
+float curveCoverage (const juce::Image& withCurve, const juce::Image& without, int x, juce::Range<int> rows,
+                     juce::Colour colour)
+{
+    auto covered = 0.0f;
+    for (int y = rows.getStart(); y < rows.getEnd(); ++y)
+    {
+        const auto shown = withCurve.getPixelAt (x, y), under = without.getPixelAt (x, y);
+        // The channel in which the curve differs most from what lies under it.
+        const std::pair<int, int> channels[] = { { shown.getRed() - under.getRed(), colour.getRed() - under.getRed() },
+                                                 { shown.getGreen() - under.getGreen(), colour.getGreen() - under.getGreen() },
+                                                 { shown.getBlue() - under.getBlue(), colour.getBlue() - under.getBlue() } };
+        const auto widest = *std::max_element (std::begin (channels), std::end (channels),
+                                               [] (auto a, auto b) { return std::abs (a.second) < std::abs (b.second); });
+        if (std::abs (widest.second) >= 32)
+            covered += juce::jlimit (0.0f, 1.0f, (float) widest.first / (float) widest.second);
+    }
+    return covered;
+}
+
+// The live curve is drawn 3 px thick: at its top, where it runs level, it covers three rows
+// of its column.
+TEST_F (EditorFixture, LiveCurveIsThreePixelsThickWhereItRunsLevel)
+{
+    for (const auto& [id, value] : { std::pair { "type", 3.0f }, { "frequency", 1500.0f }, { "q", 1.0f }, { "gain", 9.0f } })
+        setParameter (*processor, id, value);
+    editor->handleUpdateNowIfNeeded();
+    const auto withCurve = paintComponent (*editor);
+    saveArtefact (withCurve, "zorv-curve-thickness.png");
+
+    // Preview without the modulator EQ draws no curve over the same background.
+    setParameter (*processor, "modpreview", 1.0f);
+    editor->handleUpdateNowIfNeeded();
+    const auto without = paintComponent (*editor);
+
+    // The live filter's peak (away from the base curve's: the envelope has moved it).
+    tarsik::BiquadCascade base, live, modulator;
+    processor->copyFilterCascades (base, live, modulator);
+    const auto& graph = editor->getGraph();
+    auto peakColumn = 0;
+    auto peak = 0.0;
+    for (int column = 0; column < graph.graphArea.getWidth(); ++column)
+        if (const auto m = live.getMagnitudeForFrequency (graph.xToFrequency (column)); m > peak)
+        {
+            peak = m;
+            peakColumn = column;
+        }
+
+    const auto area = graph.graphArea + graph.getPosition();
+    const auto x = area.getX() + peakColumn;
+    const auto y = juce::roundToInt ((float) graph.getY() + graph.curveYForMagnitude (peak));
+    const auto colour = graph.getLookAndFeel().findColour (tovi::ColourIds::primaryColourId);
+    const juce::Range<int> rows (y - 6, y + 6);
+    ASSERT_TRUE (area.reduced (1).contains (x, y)) << x << ", " << y;
+
+    EXPECT_NEAR (curveCoverage (withCurve, without, x, rows, colour), 3.0f, 0.3f) << "column " << x << ", row " << y;
+}
 
 /** One of the graph's two decibel scales: the filter's in the left margin, the spectrum's in
     the right one, each on its own axis over the same area. */

@@ -543,6 +543,29 @@ TEST_F (Shell, SaveDialogPassesTextsAsTypedEvenAnEmptyName)
     EXPECT_FALSE (dialog.isVisible());
 }
 
+// Each field lands in its own place of the saved preset, as the library reads it back.
+TEST_F (Shell, SaveDialogSavesEachFieldWhereItBelongs)
+{
+    auto editor = openEditor();
+    auto& dialog = editor->getSavePresetModal();
+
+    dialog.setVisible (true);
+    dialog.getNameEditor().setText ("Bright Lift");
+    dialog.getDescriptionEditor().setText ("Air on top");
+    dialog.getCategoriesEditor().setText ("Vocal,Air");
+    dialog.getAuthorEditor().setText ("Jo Doe");
+    dialog.getSaveButton().triggerClick();
+    ASSERT_TRUE (runPostedMessages());
+    EXPECT_FALSE (dialog.isVisible());
+
+    const auto saved = processor->getPresetManager().getCurrentPreset();
+    EXPECT_EQ (saved.name, "Bright Lift");
+    EXPECT_EQ (saved.author, "Jo Doe");
+    EXPECT_EQ (saved.description, "Air on top");
+    EXPECT_EQ (saved.categories, juce::StringArray ({ "Air", "Vocal" }));
+    EXPECT_TRUE (juce::File (saved.path).existsAsFile()) << saved.path;
+}
+
 TEST_F (Shell, SaveDialogClosesWhenTheUserFolderCannotBeMade)
 {
     auto editor = openEditor();

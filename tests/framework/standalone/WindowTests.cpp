@@ -603,6 +603,8 @@ TEST_F (AppTest, AStateFileThatCannotBeWrittenIsReported)
     auto* alert = dynamic_cast<juce::AlertWindow*> (waitForModal ([] (juce::Component& c) { return dynamic_cast<juce::AlertWindow*> (&c) != nullptr; }));
     ASSERT_NE (alert, nullptr) << "no alert came";
     EXPECT_EQ (alert->getName(), "Error whilst saving");
+    // The window's description is what a screen reader says: its title and its message.
+    EXPECT_EQ (alert->getDescription(), "Error whilst saving. Couldn't write to the specified file!");
     juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
     ASSERT_TRUE (waitUntil (noModalComponents));
 }
