@@ -193,7 +193,7 @@ void DynamicEqAudioProcessor::parameterChanged (const juce::String& id, float va
         midSideMode = juce::roundToInt (value);
         followModulation();
     }
-    else if (id == ParameterIds::modminimum)
+    else if (id == ParameterIds::modminimum || id == ParameterIds::inverse)
     {
         followModulation();
     }

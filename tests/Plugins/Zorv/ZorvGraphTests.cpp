@@ -710,6 +710,9 @@ INSTANTIATE_TEST_SUITE_P (ZorvGraph, LiveCurveWithoutAudio, ::testing::Values (
     CurveWithoutAudioCase { "inverse_at_no_minimum",
                             { { "inverse", 1.0f }, { "q", 2.0f }, { "gain", 12.0f }, { "frequency", 1000.0f } },
                             1000.0, 2.0, 12.0 },
+    CurveWithoutAudioCase { "inverse_turned_on_last",
+                            { { "q", 2.0f }, { "gain", 12.0f }, { "frequency", 1000.0f }, { "inverse", 1.0f } },
+                            1000.0, 2.0, 12.0 },
     // A type or routing hands the channel filters the user's settings before the envelope's.
     CurveWithoutAudioCase { "type_chosen_at_half_minimum",
                             { { "modminimum", 50.0f }, { "q", 2.0f }, { "gain", 12.0f }, { "frequency", 1000.0f },
