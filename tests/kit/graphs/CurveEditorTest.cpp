@@ -284,8 +284,8 @@ protected:
     /** Opens the popup menu with a right click and chooses its only item, whose action tells
         the listeners. No message loop runs between the two.
     */
-    /** The texts the menu paints, read back from its glyphs (spaces draw none). */
-    static juce::StringArray menuTexts (juce::Component& menu)
+    /** The texts the menu paints, read back from its glyphs (spaces draw none), one line each. */
+    static juce::String menuTexts (juce::Component& menu)
     {
         zorv::test::RecordingContext context (menu.getLocalBounds());
         {
@@ -296,7 +296,7 @@ protected:
         juce::StringArray texts;
         for (const auto& text : context.texts())
             texts.add (text.text);
-        return texts;
+        return texts.joinIntoString ("|");
     }
 
     void chooseFromMenu (juce::Point<int> where, const juce::String& expectedItem, const juce::String& pictureName = {})
@@ -309,7 +309,7 @@ protected:
 
         auto* menu = openMenu();
         ASSERT_NE (menu, nullptr) << "no menu opened";
-        EXPECT_EQ (menuTexts (*menu), juce::StringArray (expectedItem.removeCharacters (" ")));
+        EXPECT_EQ (menuTexts (*menu), expectedItem.removeCharacters (" "));
         const auto item = menu->getBounds().getCentre();
 
         // A menu takes no choice in its first quarter of a second, by JUCE's own clock. The
