@@ -115,6 +115,39 @@ TEST (ProcessorBase, ProcessSpecUsesTheMainOutput)
     EXPECT_EQ (spec.numChannels, 2u);
 }
 
+TEST (ProcessorBase, AcceptsOnlyTheSameMonoOrStereoSetInAndOut)
+{
+    using Set = juce::AudioChannelSet;
+
+    struct Case
+    {
+        const char* name;
+        Set input, output;
+        bool accepted;
+    };
+
+    const Case cases[] = {
+        { "stereo to stereo", Set::stereo(), Set::stereo(), true },
+        { "mono to mono", Set::mono(), Set::mono(), true },
+        { "mono to stereo", Set::mono(), Set::stereo(), false },
+        { "stereo to mono", Set::stereo(), Set::mono(), false },
+        { "LCR to LCR", Set::createLCR(), Set::createLCR(), false },
+        { "5.1 to 5.1", Set::create5point1(), Set::create5point1(), false },
+        { "disabled to disabled", Set::disabled(), Set::disabled(), false },
+    };
+
+    RecordingProcessor processor;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (c.input);
+        layout.outputBuses.add (c.output);
+        EXPECT_EQ (processor.checkBusesLayoutSupported (layout), c.accepted);
+    }
+}
+
 TEST (ProcessorBase, EditorCountAndIdentity)
 {
     RecordingProcessor processor;

@@ -5,6 +5,7 @@
 #include "kit/controls/JuceCompat.h"
 #include "kit/graphs/CurveEditor.h"
 #include "support/TestSupport.h"
+#include "tests/support/RecordingContext.h"
 #include "tests/kit/controls/ThemeTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -283,7 +284,22 @@ protected:
     /** Opens the popup menu with a right click and chooses its only item, whose action tells
         the listeners. No message loop runs between the two.
     */
-    void chooseFromMenu (juce::Point<int> where, const juce::String& pictureName = {})
+    /** The texts the menu paints, read back from its glyphs (spaces draw none), one line each. */
+    static juce::String menuTexts (juce::Component& menu)
+    {
+        zorv::test::RecordingContext context (menu.getLocalBounds());
+        {
+            juce::Graphics g (context);
+            menu.paintEntireComponent (g, false);
+        }
+
+        juce::StringArray texts;
+        for (const auto& text : context.texts())
+            texts.add (text.text);
+        return texts.joinIntoString ("|");
+    }
+
+    void chooseFromMenu (juce::Point<int> where, const juce::String& expectedItem, const juce::String& pictureName = {})
     {
         moveToStart (where);
         ensureFocus();
@@ -293,6 +309,7 @@ protected:
 
         auto* menu = openMenu();
         ASSERT_NE (menu, nullptr) << "no menu opened";
+        EXPECT_EQ (menuTexts (*menu), expectedItem.removeCharacters (" "));
         const auto item = menu->getBounds().getCentre();
 
         // A menu takes no choice in its first quarter of a second, by JUCE's own clock. The
@@ -507,10 +524,10 @@ TEST_F (CurveEditorWindow, PopupMenusDeleteAPointOrAll)
 {
     setLane (laneOf ({ at (480, 10), at (960, 20), at (1440, 30) }));
 
-    chooseFromMenu (pixelOf (at (960, 20)), "curve-editor-menu.png");
+    chooseFromMenu (pixelOf (at (960, 20)), "Delete Node", "curve-editor-menu.png");
     EXPECT_EQ (points(), (std::vector<std::pair<int, int>> { { 480, 10 }, { 1440, 30 } }));
 
-    chooseFromMenu ({ 700, 40 });
+    chooseFromMenu ({ 700, 40 }, "Delete all");
     EXPECT_TRUE (points().empty());
     EXPECT_GE (counter.changes, 2);
 
@@ -577,7 +594,7 @@ TEST_F (CurveEditorWindow, PencilDrawsStepsAndShapes)
     savePicture ("curve-editor-pencil.png");
 
     // A right click in a pencil mode offers "Delete all".
-    chooseFromMenu ({ 700, 40 });
+    chooseFromMenu ({ 700, 40 }, "Delete all");
     EXPECT_TRUE (points().empty());
 
     editor.setEditMode (CurveEditor::points);

@@ -237,6 +237,7 @@ TEST_F (DecibelMeterPaint, BarsAndHoldLine)
         { "peak bar to its level", standard, { 0.0316, 0.0, 0.0, 0.0316, 0.0 }, { 10, 76 }, 1 },
         { "nothing above the peak", standard, { 0.0316, 0.0, 0.0, 0.0316, 0.0 }, { 10, 70 }, 0 },
         { "RMS bar reads 3 dB up", standard, { 0.5, 0.0316 * 0.7079, 0.0, 0.5, 0.0 }, { 10, 76 }, 2 },
+        { "and no higher: the peak bar shows above -30 dB", standard, { 0.5, 0.0316 * 0.7079, 0.0, 0.5, 0.0 }, { 10, 72 }, 1 },
         { "RMS bar stops at the peak bar's top", standard, { 0.0316, 0.5, 0.0, 0.0316, 0.0 }, { 10, 70 }, 0 },
         { "without the peak bar the RMS bar rises", noPeak, { 0.0316, 0.5, 0.0, 0.0316, 0.0 }, { 10, 30 }, 2 },
         { "a lone peak bar is undimmed", noRms, { 0.0316, 0.0, 0.0, 0.0316, 0.0 }, { 10, 80 }, 2 },

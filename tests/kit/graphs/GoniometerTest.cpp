@@ -2,6 +2,7 @@
 
 #include "kit/graphs/Goniometer.h"
 #include "kit/graphs/MeterDrawing.h"
+#include "tests/support/RecordingContext.h"
 
 #include <vector>
 
@@ -292,6 +293,19 @@ TEST_F (GonioMeterPaint, AxesLabelsAndNoTraceWhenDisabled)
     EXPECT_TRUE (pixelIs (image, 25, 25, text, 60));      // diagonal
     EXPECT_TRUE (areaContains (image, { 0, 0, 20, 20 }, text, 60));     // "L"
     EXPECT_TRUE (areaContains (image, { 120, 0, 20, 20 }, text, 60));   // "R"
+
+    // Which letter stands on which side: left-only content leans towards the "L".
+    RecordingContext context (meter.getLocalBounds());
+    {
+        juce::Graphics g (context);
+        meter.paint (g);
+    }
+    const auto texts = context.texts();
+    ASSERT_EQ (texts.size(), 1u);
+    EXPECT_EQ (texts[0].text, "LR");
+    EXPECT_EQ (context.drawnGlyphs.size(), 2u);
+    for (const auto& glyph : context.drawnGlyphs)
+        EXPECT_TRUE (glyph.position.x < 20.0f || glyph.position.x >= 120.0f) << glyph.position.x;
 
     meter.setEnabled (false);
     image = paintComponent (meter);

@@ -180,6 +180,13 @@ TEST (SequenceTree, NoteModsAreWrittenOnlyWhenSet)
     EXPECT_EQ ((int) downMods["transpose_min"], -2);
     EXPECT_EQ ((int) downMods["transpose_max"], 0);
 
+    SequenceNote likely = plain;
+    likely.chance = 99;
+    const auto likelyMods = likely.toValueTree().getChildWithName ("mods");
+    EXPECT_EQ ((int) likelyMods["chance"], 99);
+    EXPECT_EQ (likelyMods.getNumProperties(), 1);
+    EXPECT_EQ (SequenceNote::fromValueTree (likely.toValueTree()).chance, 99);
+
     SequenceNote onFive (60, { 100, 100 }, 0, 10, 5);
     EXPECT_EQ ((int) onFive.toValueTree()["channel"], 1);
     EXPECT_EQ (SequenceNote::fromValueTree (onFive.toValueTree()).channel, 1);
