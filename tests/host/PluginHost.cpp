@@ -40,6 +40,47 @@ juce::File deliverableInBuild (const juce::File& buildDir, Format format)
 namespace
 {
 //==============================================================================
+/** The hosted editor as the content of a window with the native title bar. */
+class EditorInWindow final : public OpenEditor
+{
+public:
+    EditorInWindow (const juce::String& title, std::unique_ptr<juce::AudioProcessorEditor> e)
+        : editor (std::move (e)), window (title, juce::Colours::black, 0)
+    {
+        window.setUsingNativeTitleBar (true);
+        window.setContentNonOwned (editor.get(), true);
+        window.setTopLeftPosition (60, 60);
+        window.setVisible (true);
+        window.toFront (true);
+    }
+
+    ~EditorInWindow() override
+    {
+        window.clearContentComponent();
+    }
+
+    juce::Point<int> toScreen (juce::Point<int> inEditor) const override
+    {
+        if (auto* peer = window.getPeer())
+            return peer->localToGlobal (window.getLocalPoint (editor.get(), inEditor));
+        return editor->localPointToGlobal (inEditor);
+    }
+
+    juce::Image takePicture() const override
+    {
+        // Where the window system has the window: the toolkit may not have heard yet where
+        // the window manager put it.
+        if (auto* peer = window.getPeer())
+            return grabWindowArea (peer->getNativeHandle(), window.getLocalArea (editor.get(), editor->getLocalBounds()));
+        return {};
+    }
+
+private:
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+    juce::DocumentWindow window;
+};
+
+//==============================================================================
 /** VST3 and VST plug-ins through JUCE's own hosting. */
 class JucePlugin final : public LoadedPlugin
 {
@@ -217,8 +258,7 @@ public:
 
     bool hasEditor() const override { return instance->hasEditor(); }
 
-    juce::Image takeEditorPicture (const std::function<bool (const juce::Image&)>& isShown, int timeoutMs,
-                                   juce::String& error) override
+    std::unique_ptr<OpenEditor> openEditor (juce::String& error) override
     {
         if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
         {
@@ -233,30 +273,26 @@ public:
             return {};
         }
 
+        return std::make_unique<EditorInWindow> (getName(), std::move (editor));
+    }
+
+    juce::Image takeEditorPicture (const std::function<bool (const juce::Image&)>& isShown, int timeoutMs,
+                                   juce::String& error) override
+    {
+        auto editor = openEditor (error);
+        if (editor == nullptr)
+            return {};
+
+        // The editor paints on the plug-in's own message loop, which runs on this one.
+        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
         juce::Image picture;
+
+        do
         {
-            juce::DocumentWindow window (getName(), juce::Colours::black, 0);
-            window.setUsingNativeTitleBar (true);
-            window.setContentNonOwned (editor.get(), true);
-            window.setTopLeftPosition (60, 60);
-            window.setVisible (true);
-            window.toFront (true);
-
-            // The editor paints on the plug-in's own message loop, which runs on this one.
-            const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-
-            do
-            {
-                juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-                // Where the window system has the window: the toolkit may not have heard yet
-                // where the window manager put it.
-                if (auto* peer = window.getPeer())
-                    picture = grabWindowArea (peer->getNativeHandle(), window.getLocalArea (editor.get(), editor->getLocalBounds()));
-            }
-            while (! (picture.isValid() && isShown (picture)) && juce::Time::getMillisecondCounter() < deadline);
-
-            window.clearContentComponent();
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+            picture = editor->takePicture();
         }
+        while (! (picture.isValid() && isShown (picture)) && juce::Time::getMillisecondCounter() < deadline);
 
         editor.reset();
         if (! picture.isValid())
@@ -439,9 +475,15 @@ public:
     // the processor's editor.
     bool hasEditor() const override { return false; }
 
-    juce::Image takeEditorPicture (const std::function<bool (const juce::Image&)>&, int, juce::String& error) override
+    std::unique_ptr<OpenEditor> openEditor (juce::String& error) override
     {
         error = "The AAX stand-in offers no editor through its entry points";
+        return {};
+    }
+
+    juce::Image takeEditorPicture (const std::function<bool (const juce::Image&)>&, int, juce::String& error) override
+    {
+        openEditor (error);
         return {};
     }
 
