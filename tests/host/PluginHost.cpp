@@ -40,15 +40,24 @@ juce::File deliverableInBuild (const juce::File& buildDir, Format format)
 namespace
 {
 //==============================================================================
-/** The hosted editor as the content of a window with the native title bar. */
-class EditorInWindow final : public OpenEditor
+/** The hosted editor in a window with the native title bar. The window takes the editor's
+    size whenever the editor changes it and, as a host keeps its window to the plug-in's size,
+    takes it back when the window system shrinks the window (a window manager may still apply
+    the size the window had when it first showed): the editor's size is the editor's own. */
+class EditorInWindow final : public OpenEditor,
+                             private juce::ComponentListener
 {
 public:
     EditorInWindow (const juce::String& title, std::unique_ptr<juce::AudioProcessorEditor> e)
         : editor (std::move (e)), window (title, juce::Colours::black, 0)
     {
+        holder.addAndMakeVisible (*editor);
+        holder.setSize (editor->getWidth(), editor->getHeight());
+        holder.addComponentListener (this);
+        editor->addComponentListener (this);
+
         window.setUsingNativeTitleBar (true);
-        window.setContentNonOwned (editor.get(), true);
+        window.setContentNonOwned (&holder, true);
         window.setTopLeftPosition (60, 60);
         window.setVisible (true);
         window.toFront (true);
@@ -56,7 +65,10 @@ public:
 
     ~EditorInWindow() override
     {
+        editor->removeComponentListener (this);
+        holder.removeComponentListener (this);
         window.clearContentComponent();
+        holder.removeChildComponent (editor.get());
     }
 
     juce::Point<int> toScreen (juce::Point<int> inEditor) const override
@@ -76,7 +88,23 @@ public:
     }
 
 private:
+    void componentMovedOrResized (juce::Component& component, bool, bool wasResized) override
+    {
+        if (! wasResized)
+            return;
+
+        if (&component == editor.get())
+            holder.setSize (editor->getWidth(), editor->getHeight());
+        else if (holder.getWidth() != editor->getWidth() || holder.getHeight() != editor->getHeight())
+            juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<juce::Component> (editor.get()), this]
+            {
+                if (safe != nullptr)
+                    holder.setSize (safe->getWidth(), safe->getHeight());
+            });
+    }
+
     std::unique_ptr<juce::AudioProcessorEditor> editor;
+    juce::Component holder;
     juce::DocumentWindow window;
 };
 
