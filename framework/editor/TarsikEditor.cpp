@@ -84,6 +84,9 @@ TarsikEditor::TarsikEditor (TarsikProcessor& p)
 
     themeSelector->addChangeListener (this);
 
+    if (p.wrapperType != juce::AudioProcessor::wrapperType_Standalone)
+        embeddedFocusKeeper = std::make_unique<EmbeddedFocusKeeper> (*this);
+
     openEditors().push_back (this);
     processor.editorOpened();
 }
@@ -165,6 +168,8 @@ void TarsikEditor::paint (juce::Graphics& g)
 
 bool TarsikEditor::keyPressed (const juce::KeyPress&)
 {
+    if (embeddedFocusKeeper != nullptr)
+        embeddedFocusKeeper->keyReachedEditor();
     return false;
 }
 

@@ -40,6 +40,75 @@ juce::File deliverableInBuild (const juce::File& buildDir, Format format)
 namespace
 {
 //==============================================================================
+/** The hosted editor in a window with the native title bar. The window takes the editor's
+    size whenever the editor changes it and, as a host keeps its window to the plug-in's size,
+    takes it back when the window system shrinks the window (a window manager may still apply
+    the size the window had when it first showed): the editor's size is the editor's own. */
+class EditorInWindow final : public OpenEditor,
+                             private juce::ComponentListener
+{
+public:
+    EditorInWindow (const juce::String& title, std::unique_ptr<juce::AudioProcessorEditor> e)
+        : editor (std::move (e)), window (title, juce::Colours::black, 0)
+    {
+        holder.addAndMakeVisible (*editor);
+        holder.setSize (editor->getWidth(), editor->getHeight());
+        holder.addComponentListener (this);
+        editor->addComponentListener (this);
+
+        window.setUsingNativeTitleBar (true);
+        window.setContentNonOwned (&holder, true);
+        window.setTopLeftPosition (60, 60);
+        window.setVisible (true);
+        window.toFront (true);
+    }
+
+    ~EditorInWindow() override
+    {
+        editor->removeComponentListener (this);
+        holder.removeComponentListener (this);
+        window.clearContentComponent();
+        holder.removeChildComponent (editor.get());
+    }
+
+    juce::Point<int> toScreen (juce::Point<int> inEditor) const override
+    {
+        if (auto* peer = window.getPeer())
+            return peer->localToGlobal (window.getLocalPoint (editor.get(), inEditor));
+        return editor->localPointToGlobal (inEditor);
+    }
+
+    juce::Image takePicture() const override
+    {
+        // Where the window system has the window: the toolkit may not have heard yet where
+        // the window manager put it.
+        if (auto* peer = window.getPeer())
+            return grabWindowArea (peer->getNativeHandle(), window.getLocalArea (editor.get(), editor->getLocalBounds()));
+        return {};
+    }
+
+private:
+    void componentMovedOrResized (juce::Component& component, bool, bool wasResized) override
+    {
+        if (! wasResized)
+            return;
+
+        if (&component == editor.get())
+            holder.setSize (editor->getWidth(), editor->getHeight());
+        else if (holder.getWidth() != editor->getWidth() || holder.getHeight() != editor->getHeight())
+            juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<juce::Component> (editor.get()), this]
+            {
+                if (safe != nullptr)
+                    holder.setSize (safe->getWidth(), safe->getHeight());
+            });
+    }
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+    juce::Component holder;
+    juce::DocumentWindow window;
+};
+
+//==============================================================================
 /** VST3 and VST plug-ins through JUCE's own hosting. */
 class JucePlugin final : public LoadedPlugin
 {
@@ -217,8 +286,7 @@ public:
 
     bool hasEditor() const override { return instance->hasEditor(); }
 
-    juce::Image takeEditorPicture (const std::function<bool (const juce::Image&)>& isShown, int timeoutMs,
-                                   juce::String& error) override
+    std::unique_ptr<OpenEditor> openEditor (juce::String& error) override
     {
         if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
         {
@@ -233,30 +301,26 @@ public:
             return {};
         }
 
+        return std::make_unique<EditorInWindow> (getName(), std::move (editor));
+    }
+
+    juce::Image takeEditorPicture (const std::function<bool (const juce::Image&)>& isShown, int timeoutMs,
+                                   juce::String& error) override
+    {
+        auto editor = openEditor (error);
+        if (editor == nullptr)
+            return {};
+
+        // The editor paints on the plug-in's own message loop, which runs on this one.
+        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
         juce::Image picture;
+
+        do
         {
-            juce::DocumentWindow window (getName(), juce::Colours::black, 0);
-            window.setUsingNativeTitleBar (true);
-            window.setContentNonOwned (editor.get(), true);
-            window.setTopLeftPosition (60, 60);
-            window.setVisible (true);
-            window.toFront (true);
-
-            // The editor paints on the plug-in's own message loop, which runs on this one.
-            const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-
-            do
-            {
-                juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-                // Where the window system has the window: the toolkit may not have heard yet
-                // where the window manager put it.
-                if (auto* peer = window.getPeer())
-                    picture = grabWindowArea (peer->getNativeHandle(), window.getLocalArea (editor.get(), editor->getLocalBounds()));
-            }
-            while (! (picture.isValid() && isShown (picture)) && juce::Time::getMillisecondCounter() < deadline);
-
-            window.clearContentComponent();
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+            picture = editor->takePicture();
         }
+        while (! (picture.isValid() && isShown (picture)) && juce::Time::getMillisecondCounter() < deadline);
 
         editor.reset();
         if (! picture.isValid())
@@ -439,9 +503,15 @@ public:
     // the processor's editor.
     bool hasEditor() const override { return false; }
 
-    juce::Image takeEditorPicture (const std::function<bool (const juce::Image&)>&, int, juce::String& error) override
+    std::unique_ptr<OpenEditor> openEditor (juce::String& error) override
     {
         error = "The AAX stand-in offers no editor through its entry points";
+        return {};
+    }
+
+    juce::Image takeEditorPicture (const std::function<bool (const juce::Image&)>&, int, juce::String& error) override
+    {
+        openEditor (error);
         return {};
     }
 

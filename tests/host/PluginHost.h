@@ -43,6 +43,20 @@ struct BusInfo
     int defaultChannels = 0;
 };
 
+/** A plug-in's editor, embedded in a window of the host on the display as a host embeds it.
+    It stays open, on the host's message loop, which the caller runs, until this object goes. */
+class OpenEditor
+{
+public:
+    virtual ~OpenEditor() = default;
+
+    /** Where the editor's point, in its own coordinates, lies on the screen. */
+    virtual juce::Point<int> toScreen (juce::Point<int> inEditor) const = 0;
+
+    /** The editor as it shows on the screen now; an invalid image when its pixels cannot be read. */
+    virtual juce::Image takePicture() const = 0;
+};
+
 /** One plug-in instance loaded from a deliverable through its own entry points. */
 class LoadedPlugin
 {
@@ -79,6 +93,10 @@ public:
 
     /** Whether the plug-in offers an editor to this host. */
     virtual bool hasEditor() const = 0;
+
+    /** Opens the plug-in's editor in a host window on the display; null, with `error` set,
+        without a display or when the plug-in makes no editor. */
+    virtual std::unique_ptr<OpenEditor> openEditor (juce::String& error) = 0;
 
     /** Opens the plug-in's editor in a window on the display and runs the message loop,
         taking pictures of the editor as it shows on the screen, until `isShown` accepts one

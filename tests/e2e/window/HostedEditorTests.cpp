@@ -1,5 +1,7 @@
 // Each deliverable's editor, opened in a window of the test host as a host would open it.
 #include "support/TestSupport.h"
+#include "support/UserInput.h"
+#include "support/XInput.h"
 #include "tests/host/PluginHost.h"
 #include "tests/host/ScreenGrab.h"
 
@@ -95,6 +97,157 @@ TEST_P (HostedEditor, OpensInAWindowAndShowsTheGraphAndPanels)
     EXPECT_GT (countColours (picture), 100u);
     EXPECT_TRUE (isLineAcrossTheArea (picture, 48, 47));
     EXPECT_TRUE (isLineAcrossTheArea (picture, 124, 120));
+}
+
+/** Waits, running the host's message loop, until the open editor's picture passes the check;
+    returns the last picture, or an invalid one when the time ran out. */
+juce::Image waitForPicture (const OpenEditor& editor, const std::function<bool (const juce::Image&)>& check)
+{
+    juce::Image picture;
+    zorv::test::waitUntil ([&]
+    {
+        picture = editor.takePicture();
+        return picture.isValid() && check (picture);
+    });
+    return picture.isValid() && check (picture) ? picture : juce::Image();
+}
+
+bool differ (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
+{
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                return true;
+    return false;
+}
+
+void keepPicture (const juce::Image& picture, const juce::String& name)
+{
+    const auto folder = zorv::test::getBuildDir().getChildFile ("artefacts");
+    folder.createDirectory();
+    const auto file = folder.getChildFile (name + ".png");
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    if (out.openedOk())
+        juce::PNGImageFormat().writeImageToStream (picture, out);
+}
+
+/** A click of the display's own pointer at a point of the editor, as a user's mouse gives it. */
+::testing::AssertionResult clickAt (const OpenEditor& editor, juce::Point<int> inEditor)
+{
+    const auto onScreen = editor.toScreen (inEditor);
+    if (! zorv::test::xMovePointer (onScreen.x, onScreen.y))
+        return ::testing::AssertionFailure() << "no display with the XTest extension";
+    if (! zorv::test::waitUntil ([&] { return juce::Desktop::getMousePosition() == onScreen; }))
+        return ::testing::AssertionFailure() << "the pointer never got to " << onScreen.toString();
+    zorv::test::xClick();
+    return ::testing::AssertionSuccess();
+}
+
+// Where the editor (600 x 630) has the controls: the top bar's save button, the save
+// dialog's name field and its Save button, and the filter frequency knob's value.
+const juce::Point<int> saveButtonInTopBar { 384, 19 };
+const juce::Rectangle<int> nameField { 130, 190, 340, 20 };
+const juce::Rectangle<int> caretArea { 131, 193, 8, 14 }, typedArea { 141, 193, 20, 14 };
+const juce::Point<int> saveButtonInDialog { 395, 340 };
+const juce::Rectangle<int> frequencyValue { 320, 374, 70, 16 }, qValue { 415, 374, 70, 16 };
+
+/** The deliverable's editor, open in a host window and painted, the display held for it. */
+struct HostedEditorOnScreen
+{
+    ::testing::AssertionResult open (Format format)
+    {
+        if (! displayLock.enter (120000))
+            return ::testing::AssertionFailure() << "the display stayed taken";
+
+        installFactoryPresets();
+        juce::String error;
+        plugin = load (format, deliverableInBuild (zorv::test::getBuildDir(), format), error);
+        if (plugin != nullptr)
+            editor = plugin->openEditor (error);
+        if (editor == nullptr)
+            return ::testing::AssertionFailure() << error;
+
+        shown = waitForPicture (*editor, [] (const juce::Image& p) { return countColours (p) > 100; });
+        if (! shown.isValid())
+        {
+            keepPicture (editor->takePicture(), "hosted-editor-not-shown-" + toString (format).toLowerCase());
+            return ::testing::AssertionFailure() << "the editor never showed";
+        }
+        return ::testing::AssertionSuccess();
+    }
+
+    juce::InterProcessLock displayLock { zorv::test::getDisplayLockName() };
+    std::unique_ptr<LoadedPlugin> plugin;
+    std::unique_ptr<OpenEditor> editor;
+    juce::Image shown;
+};
+
+TEST_P (HostedEditor, TakesANameTypedIntoTheSaveDialog)
+{
+    const auto folder = juce::File (juce::SystemStats::getEnvironmentVariable ("TARSIK_APPDATA", {}));
+    const auto findSaved = [&] { return folder.findChildFiles (juce::File::findFiles, true, "hosted.*"); };
+    for (const auto& file : findSaved())
+        file.deleteFile();
+
+    HostedEditorOnScreen hosted;
+    ASSERT_TRUE (hosted.open (GetParam()));
+    auto& editor = *hosted.editor;
+    const auto prefix = "hosted-editor-typing-" + toString (GetParam()).toLowerCase();
+
+    // The dialog dims the editor around its panel.
+    ASSERT_TRUE (clickAt (editor, saveButtonInTopBar));
+    const auto dialog = waitForPicture (editor, [&] (const juce::Image& p)
+    {
+        return p.getPixelAt (20, 600).getBrightness() < hosted.shown.getPixelAt (20, 600).getBrightness() * 0.5f;
+    });
+    keepPicture (dialog.isValid() ? dialog : editor.takePicture(), prefix + "-dialog");
+    ASSERT_TRUE (dialog.isValid()) << "the save dialog never opened";
+
+    // A user types once the caret shows at the start of the field; the letters then show
+    // to the right of where it was.
+    ASSERT_TRUE (clickAt (editor, nameField.getCentre()));
+    const auto caret = waitForPicture (editor, [&] (const juce::Image& p) { return differ (p, dialog, caretArea); });
+    keepPicture (caret.isValid() ? caret : editor.takePicture(), prefix + "-clicked");
+    ASSERT_TRUE (caret.isValid()) << "no caret showed in the name field";
+
+    ASSERT_TRUE (zorv::test::xPressKeys ({ "h", "o", "s", "t", "e", "d" }));
+    const auto typed = waitForPicture (editor, [&] (const juce::Image& p) { return differ (p, dialog, typedArea); });
+    keepPicture (typed.isValid() ? typed : editor.takePicture(), prefix + "-typed");
+    ASSERT_TRUE (typed.isValid()) << "the name field shows nothing typed";
+
+    ASSERT_TRUE (clickAt (editor, saveButtonInDialog));
+    EXPECT_TRUE (zorv::test::waitUntil ([&] { return findSaved().size() == 1; }))
+        << "no preset named \"hosted\" was saved below " << folder.getFullPathName();
+}
+
+TEST_P (HostedEditor, TakesAValueTypedIntoAKnob)
+{
+    HostedEditorOnScreen hosted;
+    ASSERT_TRUE (hosted.open (GetParam()));
+    auto& editor = *hosted.editor;
+    const auto frequency = hosted.plugin->findParameter ("Frequency");
+    ASSERT_GE (frequency, 0);
+    const auto expected = juce::NormalisableRange<float> (20.0f, 20000.0f, 0.0f, 0.25f).convertTo0to1 (1000.0f);
+
+    // A click on a value opens its text field with the text selected: typing replaces it.
+    // The user looks at one value first, then types into another.
+    ASSERT_TRUE (clickAt (editor, qValue.getCentre()));
+    const auto first = waitForPicture (editor, [&] (const juce::Image& p) { return differ (p, hosted.shown, qValue); });
+    ASSERT_TRUE (first.isValid()) << "the Q's value never opened for typing";
+
+    ASSERT_TRUE (clickAt (editor, frequencyValue.getCentre()));
+    const auto editing = waitForPicture (editor, [&] (const juce::Image& p) { return differ (p, first, frequencyValue); });
+    ASSERT_TRUE (editing.isValid()) << "the frequency's value never opened for typing";
+
+    ASSERT_TRUE (zorv::test::xPressKeys ({ "1", "0", "0", "0", "Return" }));
+    const auto set = zorv::test::waitUntil ([&]
+    {
+        return std::abs (hosted.plugin->getParameterNormalised (frequency) - expected) < 0.001f;
+    });
+    keepPicture (editor.takePicture(), "hosted-editor-knob-typing-" + toString (GetParam()).toLowerCase());
+    EXPECT_TRUE (set) << "the frequency is at " << hosted.plugin->getParameterNormalised (frequency)
+                      << " (normalised), not 1000 Hz (" << expected << ")";
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, HostedEditor, ::testing::Values (Format::vst3, Format::vst),

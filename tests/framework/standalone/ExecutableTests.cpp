@@ -1,5 +1,5 @@
 #include "StandaloneTestSupport.h"
-#include "XInput.h"
+#include "tests/support/XInput.h"
 #include "tests/host/ScreenGrab.h"
 
 #include <csignal>

@@ -1,5 +1,5 @@
 // Kept apart from JUCE's headers: Xlib's macros clash with them.
-#include "XInput.h"
+#include "tests/support/XInput.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
