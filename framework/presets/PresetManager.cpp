@@ -598,7 +598,7 @@ void PresetManager::savePreset (PresetSaveRequest request)
 void PresetManager::finishSave (const juce::File& written, const juce::String& author)
 {
     processor.stateSaved (true, false);
-    processor.updateHostDisplay();
+    processor.refreshHostPrograms();
     rescanPresets();
     {
         const juce::ScopedLock sl (presetLock);
@@ -613,7 +613,7 @@ void PresetManager::finishSave (const juce::File& written, const juce::String& a
             }
         }
     }
-    processor.updateHostDisplay();
+    processor.refreshHostPrograms();
     showSuccess ("Preset saved");
     notify (true);
 

@@ -2,6 +2,8 @@
 #include "framework/processor/TarsikParameter.h"
 #include "framework/processor/UntrustedXml.h"
 
+#include <utility>
+
 namespace tarsik
 {
 //==============================================================================
@@ -288,10 +290,24 @@ bool TarsikProcessor::isProgramChangeAllowed() const
 void TarsikProcessor::setCurrentProgram (int index)
 {
     // Hosts change the program right after restoring a project: the restored state wins.
-    if (! isProgramChangeAllowed())
+    if (! isProgramChangeAllowed() || refreshingHostOnThisThread() == this)
         return;
 
     presetManager.loadPreset (index);
+}
+
+const TarsikProcessor*& TarsikProcessor::refreshingHostOnThisThread()
+{
+    static thread_local const TarsikProcessor* refreshing = nullptr;
+    return refreshing;
+}
+
+void TarsikProcessor::refreshHostPrograms()
+{
+    auto& refreshing = refreshingHostOnThisThread();
+    const auto* const outer = std::exchange (refreshing, this);
+    updateHostDisplay();
+    refreshing = outer;
 }
 
 void TarsikProcessor::getStateInformation (juce::MemoryBlock& destData)

@@ -67,6 +67,14 @@ public:
     int getNumPrograms() override;
     int getCurrentProgram() override;
     void setCurrentProgram (int index) override;
+
+    /** Tells the host that the presets or the current preset changed (updateHostDisplay with
+        the default details). JUCE's VST3 wrapper answers by setting its program parameter to
+        the current preset, and that parameter's range stays what it was when the instance was
+        made: for a preset past its end, the wrapper would choose the last program it knows.
+        Program changes made on this thread while the host hears of the change are such
+        echoes, and are ignored. */
+    void refreshHostPrograms();
     const juce::String getProgramName (int index) override;
     void changeProgramName (int, const juce::String&) override {}
 
@@ -109,6 +117,7 @@ public:
 
     /** False within programChangePauseMs after the last setStateInformation call. */
     bool isProgramChangeAllowed() const;
+
 
     /** Reads a state block: at least 9 bytes, the magic number, a positive length and
         then that much UTF-8 XML text (cut at the end of the block). Null for anything
@@ -179,6 +188,9 @@ protected:
     UpdateChecker updateChecker;
 
 private:
+    /** The processor whose refreshHostPrograms runs on this thread, if any. */
+    static const TarsikProcessor*& refreshingHostOnThisThread();
+
     void deferParameterChange (const juce::String& parameterId) noexcept;
     void applyDeferredParameterChanges();
 

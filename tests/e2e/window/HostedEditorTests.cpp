@@ -2,6 +2,7 @@
 #include "support/TestSupport.h"
 #include "support/UserInput.h"
 #include "support/XInput.h"
+#include "tests/e2e/PluginStateText.h"
 #include "tests/host/PluginHost.h"
 #include "tests/host/ScreenGrab.h"
 
@@ -194,6 +195,7 @@ TEST_P (HostedEditor, TakesANameTypedIntoTheSaveDialog)
     ASSERT_TRUE (hosted.open (GetParam()));
     auto& editor = *hosted.editor;
     const auto prefix = "hosted-editor-typing-" + toString (GetParam()).toLowerCase();
+    ASSERT_TRUE (setPlainValue (*hosted.plugin, "Output", -7.5f));
 
     // The dialog dims the editor around its panel.
     ASSERT_TRUE (clickAt (editor, saveButtonInTopBar));
@@ -219,6 +221,25 @@ TEST_P (HostedEditor, TakesANameTypedIntoTheSaveDialog)
     ASSERT_TRUE (clickAt (editor, saveButtonInDialog));
     EXPECT_TRUE (zorv::test::waitUntil ([&] { return findSaved().size() == 1; }))
         << "no preset named \"hosted\" was saved below " << folder.getFullPathName();
+
+    // The save ends with its success toast across the top of the editor.
+    const auto toast = waitForPicture (editor, [] (const juce::Image& p)
+    {
+        int blue = 0;
+        for (int x = 0; x < p.getWidth(); ++x)
+            blue += p.getPixelAt (x, 45).getARGB() == 0xff3470b7 ? 1 : 0;
+        return blue > p.getWidth() / 2;
+    });
+    keepPicture (toast.isValid() ? toast : editor.takePicture(), prefix + "-saved");
+    ASSERT_TRUE (toast.isValid()) << "no \"Preset saved\" toast";
+
+    // The new preset is the current one, and the settings saved in it are still in effect:
+    // the host's list of programs, made when the instance was, ends before it.
+    const auto state = hosted.plugin->getState();
+    const auto xml = zorv::e2e::pluginState (state);
+    ASSERT_NE (xml, nullptr);
+    EXPECT_TRUE (xml->getStringAttribute ("preset_path").endsWith ("hosted.tpre")) << xml->getStringAttribute ("preset_path");
+    EXPECT_NEAR (-7.5, zorv::e2e::valueInState (state, "output").getDoubleValue(), 0.01);
 }
 
 TEST_P (HostedEditor, TakesAValueTypedIntoAKnob)
