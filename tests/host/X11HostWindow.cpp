@@ -109,5 +109,4 @@ bool X11HostWindow::toScreen (int& x, int& y) const
     Window child = 0;
     return XTranslateCoordinates (d, window, DefaultRootWindow (d), x, y, &x, &y, &child) != 0;
 }
-
 } // namespace zorv::host
