@@ -73,7 +73,7 @@ TEST (SaveAsChooser, ListsThePresetFilesOfTheUserFolder)
         if (list.getFile (i).existsAsFile())
             listed.add (list.getFile (i).getFileName());
     listed.sort (false);
-    EXPECT_EQ (listed.joinIntoString (", "), "Kick.tpre, Pad.tpre");
+    EXPECT_EQ (listed.joinIntoString (", "), juce::String ("Kick.tpre, Pad.tpre"));
     ASSERT_TRUE (waitUntil ([&] { return dialog->isShowing(); }));
     saveArtefact (dialog->createComponentSnapshot (dialog->getLocalBounds(), true, 1.0f), "save-as-chooser.png");
 
