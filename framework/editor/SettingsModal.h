@@ -33,8 +33,11 @@ public:
     /** Saves the settings file now; logs why when that fails. */
     static void saveSettings (juce::PropertiesFile& settingsFile);
 
-private:
+    /** Selects the scale that the settings file holds in memory (none when it is not one
+        of the choices), without notification. */
     void selectStoredScale();
+
+private:
 
     juce::PropertiesFile* settingsFile;
     tovi::Label versionLabel;

@@ -45,6 +45,8 @@ TarsikEditor::TarsikEditor (TarsikProcessor& p)
     auto& settings = processor.getSettingsFile();
     if (! settings.needsToBeSaved())
         settings.reload();
+    // The dialog was built before the file was read again.
+    settingsModal.selectStoredScale();
     setScaleFactor (-1.0f);
 
     settings.addChangeListener (this);

@@ -107,11 +107,13 @@ struct ShellFixture : ::testing::Test
         ASSERT_TRUE (root.writeTo (settingsOnDisk()));
     }
 
-    juce::String scaleOnDisk() const
+    juce::String settingOnDisk (const juce::String& key) const
     {
         juce::PropertiesFile file (settingsOnDisk(), tarsik::SettingsFile::makeOptions());
-        return file.getValue ("scale");
+        return file.getValue (key);
     }
+
+    juce::String scaleOnDisk() const { return settingOnDisk ("scale"); }
 
     std::unique_ptr<ShellTestEditor> openEditor() { return std::make_unique<ShellTestEditor> (*processor); }
 

@@ -5,6 +5,7 @@
 #include "framework/editor/GuiScale.h"
 #include "framework/editor/ManualOpener.h"
 
+#include <functional>
 #include <thread>
 
 using namespace zorv::test;
@@ -229,6 +230,122 @@ TEST_F (EditorWindow, SaveDialogKeepsTheFirstFortyCharactersOfALongName)
     EXPECT_EQ (currentPresetName(), kept);
     EXPECT_EQ (editor->getTopBar().presetSelector.getText(), kept);
     EXPECT_TRUE (productFolder().getChildFile ("Presets").getChildFile (kept + ".tpre").existsAsFile());
+}
+
+// Each field of the save dialog keeps what it allows of the typed text, up to its length;
+// the saved preset and the settings get what the fields show.
+TEST_F (EditorWindow, SaveDialogFieldsKeepWhatTheyAllowOfTypedText)
+{
+    auto editor = openEditor();
+    HostWindow window (*editor);
+    click (editor->getTopBar().saveButton);
+    auto& dialog = editor->getSavePresetModal();
+    ASSERT_TRUE (dialog.isVisible());
+
+    struct Field { const char* name; juce::TextEditor& editor; juce::String typed, kept; };
+    const auto tail = juce::String::repeatedString ("y", 100);
+    const Field fields[] = {
+        { "name", dialog.getNameEditor(), "Kick 2 (b)_!", "Kick 2 (b)_" },
+        { "description", dialog.getDescriptionEditor(), "Warm, -2 dB! & \"soft\"", "Warm, -2 dB! & \"soft\"" },
+        { "categories", dialog.getCategoriesEditor(), "Bass, Keys 9", "Bass,Keys" },
+        { "author", dialog.getAuthorEditor(), "Jo Doe 2 (x)_!" + tail, ("Jo Doe 2 (x)_" + tail).substring (0, 100) },
+    };
+
+    for (const auto& field : fields)
+    {
+        click (field.editor);
+        UserInput::type (window, field.typed);
+        EXPECT_EQ (field.editor.getText(), field.kept) << "the " << field.name << " field";
+    }
+    window.savePicture ("editor-shell-save-dialog-fields");
+
+    click (dialog.getSaveButton());
+    ASSERT_TRUE (waitUntil ([&] { return ! dialog.isVisible(); })) << "the dialog never closed";
+
+    const auto saved = juce::parseXML (productFolder().getChildFile ("Presets").getChildFile (fields[0].kept + ".tpre"));
+    ASSERT_NE (saved, nullptr) << "no preset file named after the name field";
+    for (const auto& field : { fields[1], fields[2], fields[3] })
+        EXPECT_EQ (saved->getStringAttribute (field.name), field.kept) << "the saved " << field.name;
+    EXPECT_EQ (settingOnDisk ("preset_author_name"), fields[3].kept);
+
+    // The next save offers the same author.
+    click (editor->getTopBar().saveButton);
+    EXPECT_EQ (dialog.getAuthorEditor().getText(), fields[3].kept);
+}
+
+// A host opens the editor of an instance that started before the interface scale changed:
+// the editor opens at the scale saved since, whoever saved it.
+TEST_F (EditorWindow, OpensAtTheScaleSavedSinceItsInstanceStarted)
+{
+    struct Case { const char* name; std::function<void()> saveScale; const char* text; float factor; };
+    const Case cases[] = {
+        { "chosen_in_another_instance", [this]
+          {
+              auto other = openEditor();
+              HostWindow otherWindow (*other);
+              click (other->getTopBar().settingsButton);
+              pickFromMenu (other->getSettingsModal().getScaleBox(), { "Bigger" });
+              ASSERT_TRUE (waitUntil ([&] { return scaleOnDisk() == "1.5"; })) << "the scale was never saved";
+          }, "Bigger", 1.5f },
+        { "written_by_another_program", [this] { writeSettings ("0.75"); }, "Small", 0.75f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        DynamicEqAudioProcessor instance; // reads the settings file as it is now
+        c.saveScale();
+
+        std::unique_ptr<juce::AudioProcessorEditor> editor (instance.createEditor());
+        HostWindow window (*editor);
+        waitForItsPlace (window);
+        EXPECT_FLOAT_EQ (transformScale (*editor), c.factor);
+        EXPECT_EQ (window.getWidth(), juce::roundToInt (600 * c.factor));
+        EXPECT_EQ (dynamic_cast<tarsik::TarsikEditor&> (*editor).getSettingsModal().getScaleBox().getText(), juce::String (c.text));
+        window.savePicture (juce::String ("editor-opened-after-scale-") + c.name);
+    }
+}
+
+// The combo boxes' menus open inside the editor: a window of their own would lie outside
+// the host's window, which hosts neither place nor keep above their own.
+TEST_F (EditorWindow, ComboBoxMenusOpenInsideTheEditor)
+{
+    std::unique_ptr<juce::AudioProcessorEditor> plugin (processor->createEditor());
+    auto& editor = dynamic_cast<tarsik::TarsikEditor&> (*plugin);
+    HostWindow window (editor);
+    waitForItsPlace (window);
+    auto& desktop = juce::Desktop::getInstance();
+    const auto windows = desktop.getNumComponents();
+
+    struct Case { const char* name; juce::Button* opener; juce::ComboBox& box; juce::StringArray path; };
+    const Case cases[] = {
+        { "preset", nullptr, editor.getTopBar().presetSelector, { "Creative", "Envelope Filter" } },
+        { "scale", &editor.getTopBar().settingsButton, editor.getSettingsModal().getScaleBox(), { "Small" } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        if (c.opener != nullptr)
+            click (*c.opener);
+        ASSERT_TRUE (UserInput::focus (c.box));
+        click (c.box);
+
+        for (const auto& text : c.path)
+        {
+            juce::Component* item = nullptr;
+            ASSERT_TRUE (waitUntil ([&] { return (item = UserInput::findMenuItem (text)) != nullptr; })) << "no item \"" << text << "\"";
+            EXPECT_TRUE (editor.isParentOf (item)) << "\"" << text << "\" is in a window at " << item->getScreenBounds().toString()
+                                                   << ", not inside the editor";
+            EXPECT_EQ (desktop.getNumComponents(), windows) << "the menu opened a window of its own";
+            if (text != c.path[c.path.size() - 1])
+                ASSERT_TRUE (input.moveTo (*item, item->getLocalBounds().getCentre())); // opens the submenu
+        }
+        window.savePicture (juce::String ("editor-shell-menu-") + c.name);
+
+        ASSERT_TRUE (input.choose ({ c.path[c.path.size() - 1] }));
+        EXPECT_TRUE (waitUntil ([&] { return c.box.getText() == c.path[c.path.size() - 1]; })) << "the choice never arrived";
+    }
 }
 
 TEST_F (EditorWindow, KeyPressesPassThroughToTheHost)
