@@ -95,8 +95,13 @@ TEST_F (FirstStart, DialogsOpenWithTheirFirstStartFields)
     auto* chosen = browser.getTree().getTreeView().getSelectedItem (0);
     ASSERT_NE (chosen, nullptr);
     EXPECT_EQ (dynamic_cast<tarsik::PresetTreeItem&> (*chosen).getText(), "Factory");
-    EXPECT_TRUE (browser.getShowToggle().getState());  // "Show"
-    EXPECT_TRUE (browser.getMatchToggle().getState()); // "All"
+    for (auto* toggle : { &browser.getShowToggle(), &browser.getMatchToggle() }) // "Show" and "All" chosen and lit
+    {
+        SCOPED_TRACE (toggle->getFirstOption().getText());
+        EXPECT_TRUE (toggle->getState());
+        EXPECT_TRUE (toggle->getFirstOption().isSelected());
+        EXPECT_FALSE (toggle->getSecondOption().isSelected());
+    }
     EXPECT_TRUE (browser.getSelectedCategories().isEmpty());
     for (auto* badge : browser.getBadges())
         EXPECT_FALSE (badge->isSelected()) << badge->getText();
