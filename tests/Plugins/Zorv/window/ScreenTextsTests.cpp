@@ -251,3 +251,22 @@ TEST_F (FirstStart, ThePresetBrowserReadsAsWritten)
     savePicture ("zorv-first-start-browser-user");
 }
 } // namespace
+
+namespace
+{
+// An installation without its factory presets: the first editor opens on the toast that says so.
+TEST (FirstStartWithoutFactoryPresets, TheEditorOpensOnTheToastThatSaysSo)
+{
+    PrivateFolders emptyFolders;
+    auto processor = makeProcessor (48000.0);
+    std::unique_ptr<Editor> editor (dynamic_cast<Editor*> (processor->createEditor()));
+    ASSERT_NE (editor, nullptr);
+
+    auto& toasts = processor->getToastManager();
+    ASSERT_EQ (toasts.getNumToasts(), 1);
+    EXPECT_TRUE (toasts.isVisible());
+    EXPECT_EQ (textsOf (*toasts.getToast (0)),
+               withoutSpaces ({ "ERROR: No factory presets found! Please reinstall the plugin.", "DISMISS" }));
+    saveArtefact (editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f), "zorv-first-start-no-factory-presets.png");
+}
+} // namespace
