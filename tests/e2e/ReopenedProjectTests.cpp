@@ -21,25 +21,6 @@ bool isCurrentPreset (LoadedPlugin& plugin, const juce::String& name)
     return state != nullptr && state->getStringAttribute ("preset_path").endsWith ("/" + name + ".tpre");
 }
 
-/** Chooses the program until it is applied: a program change just after a state restore
-    (which a host may make when it loads the plug-in) is ignored for a second. */
-void chooseProgram (LoadedPlugin& plugin, const juce::String& name)
-{
-    const auto index = plugin.getProgramNames().indexOf (name);
-    ASSERT_GE (index, 0) << plugin.getProgramNames().joinIntoString (", ");
-
-    const auto deadline = juce::Time::getMillisecondCounter() + 5000;
-    do
-    {
-        ASSERT_TRUE (plugin.setProgram (index));
-        if (isCurrentPreset (plugin, name))
-            return;
-        juce::Thread::sleep (50);
-    } while (juce::Time::getMillisecondCounter() < deadline);
-
-    FAIL() << "the program \"" << name << "\" was not applied within 5 s";
-}
-
 /** Blocks of a tone with a kick on the sidechain; after each, the host hands the plug-in's
     parameter changes back to it, as a host does that adopts them into its own controls. */
 void processAndHandBack (LoadedPlugin& plugin, int blocks)
@@ -70,7 +51,8 @@ juce::String differences (const juce::XmlElement& saved, const juce::XmlElement&
         const auto id = param->getStringAttribute ("id");
         const auto* now = state.getChildByAttribute ("id", id);
         const auto value = now != nullptr ? now->getStringAttribute ("value") : juce::String ("none");
-        if (now == nullptr || std::abs (value.getFloatValue() - param->getDoubleAttribute ("value")) > 1.0e-3 * (1.0 + std::abs (param->getDoubleAttribute ("value"))))
+        const auto expected = param->getDoubleAttribute ("value");
+        if (now == nullptr || std::abs (value.getDoubleValue() - expected) > 1.0e-3 * (1.0 + std::abs (expected)))
             result.add (id + ": " + value + " instead of " + param->getStringAttribute ("value"));
     }
     return result.joinIntoString (", ");
@@ -125,9 +107,9 @@ TEST_P (ReopenedProject, HoldsTheSavedParametersAndPresetAfterTheRememberedProgr
         auto first = loadBuilt (format);
         ASSERT_NE (first, nullptr);
         ASSERT_TRUE (first->prepare (44100.0, 512, 2));
-        chooseProgram (*first, "Kick Duck For Bass");
+        chooseProgram (*first, "Kick Duck For Bass", [&] { return isCurrentPreset (*first, "Kick Duck For Bass"); });
         processAndHandBack (*first, 2);
-        chooseProgram (*first, "Side Low Cleanup");
+        chooseProgram (*first, "Side Low Cleanup", [&] { return isCurrentPreset (*first, "Side Low Cleanup"); });
         ASSERT_TRUE (zorv::host::setPlainValue (*first, "Output", -4.5f));
         processAndHandBack (*first, 2);
         saved = first->getState();

@@ -659,6 +659,8 @@ INSTANTIATE_TEST_SUITE_P (
         RestoreCase { "StateThenProgram", Vst3StyleHost::Delivery::atBlockEnd, { Step::restore, Step::program }, false },
         RestoreCase { "StateThenProgramLater", Vst3StyleHost::Delivery::atBlockEnd,
                       { Step::restore, Step::block, Step::oneAndAHalfSeconds, Step::program }, true },
+        RestoreCase { "ProgramStateThenTheProgramAgainLater", Vst3StyleHost::Delivery::atBlockEnd,
+                      { Step::program, Step::restore, Step::oneAndAHalfSeconds, Step::program }, true },
         RestoreCase { "ProgramWithoutState", Vst3StyleHost::Delivery::atBlockEnd, { Step::block, Step::program }, true },
         RestoreCase { "ProgramWithoutStateToldAtOnce", Vst3StyleHost::Delivery::atOnce, { Step::program }, true }),
     [] (const auto& test) { return std::string (test.param.name); });
