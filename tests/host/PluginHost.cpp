@@ -12,6 +12,7 @@ namespace vst2
 } // namespace vst2
 
 #include <algorithm>
+#include <utility>
 
 namespace zorv::host
 {
@@ -231,14 +232,19 @@ private:
 
 //==============================================================================
 /** VST3 and VST plug-ins through JUCE's own hosting. */
-class JucePlugin final : public LoadedPlugin
+class JucePlugin final : public LoadedPlugin,
+                         private juce::AudioProcessorListener
 {
 public:
     explicit JucePlugin (std::unique_ptr<juce::AudioPluginInstance> p, Format f)
-        : instance (std::move (p)), format (f) {}
+        : instance (std::move (p)), format (f)
+    {
+        instance->addListener (this);
+    }
 
     ~JucePlugin() override
     {
+        instance->removeListener (this);
         instance->releaseResources();
     }
 
@@ -389,6 +395,12 @@ public:
         instance->setStateInformation (state.getData(), (int) state.getSize());
     }
 
+    std::map<int, float> takeReportedChanges() override
+    {
+        const juce::ScopedLock sl (reportLock);
+        return std::exchange (reported, {});
+    }
+
     juce::StringArray getProgramNames() override
     {
         juce::StringArray names;
@@ -472,10 +484,21 @@ public:
     }
 
 private:
+    // The plug-in tells the host of its changes on any thread.
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override
+    {
+        const juce::ScopedLock sl (reportLock);
+        reported[index] = value;
+    }
+
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+
     std::unique_ptr<juce::AudioPluginInstance> instance;
     Format format;
     juce::AudioBuffer<float> work;
     int channels = 2;
+    juce::CriticalSection reportLock;
+    std::map<int, float> reported;
 };
 
 std::unique_ptr<LoadedPlugin> loadWithJuce (juce::AudioPluginFormat& pluginFormat, Format format,
@@ -639,6 +662,7 @@ public:
         functions.setState (instance, state.getData(), (int32_t) state.getSize());
     }
 
+    std::map<int, float> takeReportedChanges() override { return {}; }
     juce::StringArray getProgramNames() override { return {}; }
     bool setProgram (int) override { return false; }
 

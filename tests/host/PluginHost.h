@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -98,6 +99,13 @@ public:
 
     virtual juce::MemoryBlock getState() = 0;
     virtual void setState (const juce::MemoryBlock& state) = 0;
+
+    /** The parameter changes the host heard of since the last call, the latest value of each
+        by its position in the host's list (normalised): the host's own, and those the plug-in
+        reported (VST's automation callbacks, VST3's edits). JUCE's VST3 host hands the changes
+        that a VST3 plug-in reports from its processing to the plug-in's controller itself;
+        they are not here. */
+    virtual std::map<int, float> takeReportedChanges() = 0;
 
     /** Host programs; the AAX stand-in offers none. */
     virtual juce::StringArray getProgramNames() = 0;
