@@ -1,5 +1,6 @@
 #include "StandaloneTestSupport.h"
 #include "support/FullDisk.h"
+#include "support/RunningTimers.h"
 #include "support/UserInput.h"
 
 #include "framework/processor/ProductInfo.h"
@@ -608,6 +609,21 @@ TEST_F (AppTest, AStateFileThatCannotBeWrittenIsReported)
     EXPECT_EQ (alert->getDescription(), "Error whilst saving. Couldn't write to the specified file!");
     juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
     ASSERT_TRUE (waitUntil (noModalComponents));
+}
+
+TEST_F (AppTest, TheToolbarReadOutRefreshesEvery33Milliseconds)
+{
+    start();
+    auto& toolbar = content();
+    const auto fraction = toolbar.fractionLabel.getText();
+
+    // The read-out follows the playing loop, at the toolbar's rate however long it has run.
+    ASSERT_TRUE (waitUntil ([&] { return toolbar.fractionLabel.getText() != fraction; })) << "the read-out stands still";
+    for (const auto* when : { "at start", "once it has run" })
+    {
+        EXPECT_EQ (runningInterval (toolbar), 33) << when;
+        runMessageLoopFor (200);
+    }
 }
 
 TEST_F (AppTest, AStateSaveThatRunsOutOfRoomKeepsTheOldFileAndIsReported)
