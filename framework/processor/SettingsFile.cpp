@@ -25,6 +25,9 @@ bool SettingsFile::save()
     const juce::ScopedLock sl (getLock());
     const auto target = getFile();
 
+    if (target == juce::File())
+        return juce::PropertiesFile::save(); // fails: there is nowhere to write
+
     // By the time JUCE counts a cut-off write as done, the cut file has replaced the old
     // one: a copy of that is kept aside until what is on disk reads back whole.
     juce::TemporaryFile kept (target, juce::TemporaryFile::useHiddenFile);

@@ -44,7 +44,9 @@ void TarsikLogger::logMessage (const juce::String& message)
         out << line << out.getNewLineString();
         out.flush();
 
-        if (out.getStatus().wasOk() && file.getSize() == out.getPosition())
+        // Another process may have added its lines since: only a file that ends short of
+        // this line's end has been cut.
+        if (out.getStatus().wasOk() && file.getSize() >= out.getPosition())
             return;
 
         // A full disk cuts the line short without an error: the log keeps whole lines only.
