@@ -201,18 +201,25 @@ TEST (SettingsFile, ASaveThatRunsOutOfRoomKeepsTheFileAndIsLogged)
     const auto before = file.loadFileAsString();
     ASSERT_TRUE (before.contains ("1.25"));
 
-    CapturingLogger log;
+    // Where the disk fills up: before a file the size of the old one is written, or during
+    // the new one, which a longer author name makes longer than the old.
+    for (const auto room : { (rlim_t) 40, (rlim_t) before.length() + 20 })
     {
-        const zorv::test::ScopedFileSizeLimit full (40); // a new file stops after 40 bytes
-        ASSERT_TRUE (full.isApplied());
-        tarsik::SettingsFile settings;
-        settings.setValue ("scale", 2.0);
-        EXPECT_FALSE (settings.saveIfNeeded());
-        EXPECT_EQ (file.loadFileAsString(), before);
-    } // destroyed while the disk is full: its last save fails too, and says so
+        SCOPED_TRACE ((int) room);
+        CapturingLogger log;
+        {
+            const zorv::test::ScopedFileSizeLimit full (room);
+            ASSERT_TRUE (full.isApplied());
+            tarsik::SettingsFile settings;
+            settings.setValue ("scale", 2.0);
+            settings.setValue ("preset_author_name", juce::String::repeatedString ("Ann Long-Name ", 20));
+            EXPECT_FALSE (settings.saveIfNeeded());
+            EXPECT_EQ (file.loadFileAsString(), before);
+        } // destroyed while the disk is full: its last save fails too, and says so
 
-    EXPECT_EQ (file.loadFileAsString(), before);
-    EXPECT_EQ (zorv::test::namesIn (file.getParentDirectory()), juce::StringArray { "settings.settings" }) << "a temporary file stayed";
-    ASSERT_EQ (log.messages.size(), 1);
-    EXPECT_EQ (log.messages[0], "Could not save the settings file " + file.getFullPathName());
+        EXPECT_EQ (file.loadFileAsString(), before);
+        EXPECT_EQ (zorv::test::namesIn (file.getParentDirectory()), juce::StringArray { "settings.settings" }) << "a temporary file stayed";
+        ASSERT_EQ (log.messages.size(), 1);
+        EXPECT_EQ (log.messages[0], "Could not save the settings file " + file.getFullPathName());
+    }
 }
