@@ -37,13 +37,14 @@ private:
     bool applied = false;
 };
 
-/** The names of everything in a folder, hidden files included (a temporary file left behind). */
-inline juce::StringArray namesIn (const juce::File& folder)
+/** The names of everything in a folder, sorted and joined with ", ", hidden files included
+    (a temporary file left behind). */
+inline juce::String namesIn (const juce::File& folder)
 {
     juce::StringArray names;
     for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
         names.add (entry.getFile().getFileName());
     names.sort (false);
-    return names;
+    return names.joinIntoString (", ");
 }
 } // namespace zorv::test

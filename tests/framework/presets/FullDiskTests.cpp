@@ -52,9 +52,9 @@ TEST (PresetFullDisk, AnOverwriteThatRunsOutOfRoomKeepsTheOldPreset)
             c.save (manager, target);
         }
 
-        EXPECT_EQ (toasts.entries, juce::StringArray { "error: Couldn't save preset!" });
+        EXPECT_EQ (toasts.entries.joinIntoString (" | "), "error: Couldn't save preset!");
         EXPECT_EQ (target.loadFileAsString(), old) << "the old preset was not kept";
-        EXPECT_EQ (namesIn (folders.userRoot()), juce::StringArray { "Keep.tpre" }) << "a temporary file stayed";
+        EXPECT_EQ (namesIn (folders.userRoot()), "Keep.tpre") << "a temporary file stayed";
         EXPECT_EQ (settings.loadFileAsString(), settingsBefore) << "a failed save stored its author";
         EXPECT_EQ (manager.getCurrentPreset().description, "first");
     }

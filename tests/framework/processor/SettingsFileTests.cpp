@@ -218,7 +218,7 @@ TEST (SettingsFile, ASaveThatRunsOutOfRoomKeepsTheFileAndIsLogged)
         } // destroyed while the disk is full: its last save fails too, and says so
 
         EXPECT_EQ (file.loadFileAsString(), before);
-        EXPECT_EQ (zorv::test::namesIn (file.getParentDirectory()), juce::StringArray { "settings.settings" }) << "a temporary file stayed";
+        EXPECT_EQ (zorv::test::namesIn (file.getParentDirectory()), "settings.settings") << "a temporary file stayed";
         ASSERT_EQ (log.messages.size(), 1);
         EXPECT_EQ (log.messages[0], "Could not save the settings file " + file.getFullPathName());
     }

@@ -21,7 +21,7 @@ TEST (StandaloneFullDisk, TheTestLoopIsWrittenWholeOrNotAtAll)
         EXPECT_FALSE (firstStart.isTestAudioReady());
     }
 
-    EXPECT_EQ (namesIn (folder), juce::StringArray()) << "a cut-off loop stayed";
+    EXPECT_EQ (namesIn (folder), "") << "a cut-off loop stayed";
 
     // The next start, with room on the disk, writes the loop and plays it.
     StandalonePluginHolder nextStart (&settings);
