@@ -52,7 +52,7 @@ TEST (PresetFullDisk, AnOverwriteThatRunsOutOfRoomKeepsTheOldPreset)
             c.save (manager, target);
         }
 
-        EXPECT_EQ (toasts.entries.joinIntoString (" | "), "error: Couldn't save preset!");
+        EXPECT_EQ (toasts.entries.joinIntoString (" | "), juce::String ("error: Couldn't save preset!"));
         EXPECT_EQ (target.loadFileAsString(), old) << "the old preset was not kept";
         EXPECT_EQ (namesIn (folders.userRoot()), "Keep.tpre") << "a temporary file stayed";
         EXPECT_EQ (settings.loadFileAsString(), settingsBefore) << "a failed save stored its author";
