@@ -1,4 +1,5 @@
 #include "framework/processor/SettingsFile.h"
+#include "framework/processor/FileReplacement.h"
 #include "framework/processor/ProductInfo.h"
 
 namespace tarsik
@@ -16,52 +17,13 @@ SettingsFile::~SettingsFile()
 
 bool SettingsFile::saveIfNeeded()
 {
-    const juce::ScopedLock sl (getLock());
-    return ! needsToBeSaved() || save();
+    return savePropertiesKeepingTheOldFile (*this);
 }
 
 bool SettingsFile::save()
 {
-    const juce::ScopedLock sl (getLock());
-    const auto target = getFile();
-
-    if (target == juce::File())
-        return juce::PropertiesFile::save(); // fails: there is nowhere to write
-
-    // By the time JUCE counts a cut-off write as done, the cut file has replaced the old
-    // one: a copy of that is kept aside until what is on disk reads back whole.
-    juce::TemporaryFile kept (target, juce::TemporaryFile::useHiddenFile);
-    const auto hadFile = target.existsAsFile();
-
-    if (hadFile && ! (target.copyFileTo (kept.getFile()) && kept.getFile().hasIdenticalContentTo (target)))
-        return false;
-
-    if (! juce::PropertiesFile::save())
-        return false;
-
-    if (readsBackWhole())
-        return true;
-
-    if (hadFile)
-        kept.getFile().moveFileTo (target);
-    else
-        target.deleteFile();
-
     setNeedsToBeSaved (true);
-    return false;
-}
-
-bool SettingsFile::readsBackWhole()
-{
-    const auto xml = juce::parseXMLIfTagMatches (getFile(), "PROPERTIES");
-    if (xml == nullptr)
-        return false;
-
-    juce::StringArray names;
-    for (auto* value : xml->getChildWithTagNameIterator ("VALUE"))
-        names.add (value->getStringAttribute ("name"));
-
-    return names == getAllProperties().getAllKeys();
+    return savePropertiesKeepingTheOldFile (*this);
 }
 
 juce::File SettingsFile::getLocation()

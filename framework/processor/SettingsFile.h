@@ -28,7 +28,6 @@ public:
 private:
     void timerCallback() override;
     void saveReportingFailure();
-    bool readsBackWhole();
 
     JUCE_DECLARE_NON_COPYABLE (SettingsFile)
 };

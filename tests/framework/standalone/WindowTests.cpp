@@ -611,6 +611,26 @@ TEST_F (AppTest, AStateFileThatCannotBeWrittenIsReported)
     ASSERT_TRUE (waitUntil (noModalComponents));
 }
 
+TEST_F (AppTest, QuittingOnAFullDiskKeepsTheSettingsThereWere)
+{
+    start();
+    stop();
+    const auto before = getPropertyFile().loadFileAsString();
+    ASSERT_TRUE (before.contains ("windowX"));
+
+    start();
+    // A longer file than the last one: the disk fills up during the new file.
+    app->getProperties().getUserSettings()->setValue ("lastStateFile", "/" + juce::String::repeatedString ("a long folder name/", 20));
+    {
+        const ScopedFileSizeLimit full ((rlim_t) before.length() + 20);
+        ASSERT_TRUE (full.isApplied());
+        stop();
+    }
+
+    EXPECT_EQ (getPropertyFile().loadFileAsString(), before) << "the settings were cut";
+    EXPECT_EQ (namesIn (getPropertyFile().getParentDirectory()), "Zorv.settings") << "a temporary file stayed";
+}
+
 TEST_F (AppTest, TheToolbarReadOutRefreshesEvery33Milliseconds)
 {
     start();
