@@ -89,7 +89,7 @@ public:
     juce::AudioProcessorValueTreeState& getParameterState() noexcept { return parameterState; }
     tovi::ToastManager& getToastManager() noexcept { return toastManager; }
     PresetManager& getPresetManager() noexcept { return presetManager; }
-    juce::PropertiesFile& getSettingsFile() noexcept { return settingsFile; }
+    SettingsFile& getSettingsFile() noexcept { return settingsFile; }
     juce::CriticalSection& getProcessLock() noexcept { return processLock; }
 
     bool isEditorOpen() const noexcept { return openEditorCount.load() > 0; }
