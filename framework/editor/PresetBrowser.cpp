@@ -73,6 +73,7 @@ void PresetBrowser::visibilityChanged()
 
 void PresetBrowser::rebuild (bool keepFolders)
 {
+    presetManager.rescanIfOutdated();
     const auto folders = keepFolders ? tree.getOpennessState() : nullptr;
 
     tree.rebuild (presetManager.getPresetTree());

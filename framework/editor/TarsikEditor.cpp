@@ -66,6 +66,7 @@ TarsikEditor::TarsikEditor (TarsikProcessor& p)
         refreshTopBar();
     };
     topBar.onPresetSelected = [&presets] (int index) { presets.loadPreset (index); };
+    topBar.onPresetMenuOpening = [this] { refreshTopBar(); };
 
     addAndMakeVisible (tooltipPanel);
     addChildComponent (toastManager);
@@ -127,11 +128,14 @@ void TarsikEditor::stateTreeRedirected (juce::ValueTree&) {}
 void TarsikEditor::refreshTopBar()
 {
     auto& presets = processor.getPresetManager();
-    const auto index = presets.getCurrentPresetIndex();
+    presets.rescanIfOutdated();
+
+    const auto current = presets.getCurrentPreset();
+    const auto index = current.preset_index;
     const auto count = presets.getNumPresets();
 
     topBar.updatePresetControls (index, index > 0, index < count - 1, presets.getPresetMenu(),
-                                 presetBrowser.isVisible());
+                                 presetBrowser.isVisible(), current.name);
 }
 
 juce::Rectangle<int> TarsikEditor::getContentBounds() const

@@ -379,4 +379,31 @@ TEST_F (PresetBrowserWindowTest, AClickAfterASaveLoadsTheRowItShows)
     pointer.key (juce::KeyPress::upKey);
     EXPECT_EQ (juce::String ("Aaa"), current());
 }
+
+TEST_F (PresetBrowserWindowTest, APresetSavedThroughAnotherInstanceShowsNextTimeAndItsRowLoadsIt)
+{
+    show();
+    clickRow ("De-Esser");
+    ASSERT_EQ (juce::String ("De-Esser"), current());
+    browser->setVisible (false);
+
+    {
+        DynamicEqAudioProcessor other;
+        other.getPresetManager().toastSink = [] (bool, const juce::String&) {};
+        other.getPresetManager().savePreset ({ "Aaa", "Me", "Saved in another instance", "Mine" });
+    }
+
+    show();
+    EXPECT_EQ (juce::String ("De-Esser"), current()); // nothing loaded
+    EXPECT_EQ (juce::String ("De-Esser"), browser->getDisplay().getPreset().name);
+    clickFolder ("User");
+    EXPECT_EQ (juce::StringArray ({ "Aaa", "Bbb", "Ccc", "Envelope Filter" }), rowNames (table()))
+        << "the browser lacks the preset saved through the other instance";
+    keep (*browser, "preset-browser-other-instance-saved.png");
+
+    clickRow ("Aaa");
+    EXPECT_EQ (juce::String ("Aaa"), current());
+    clickRow ("Bbb");
+    EXPECT_EQ (juce::String ("Bbb"), current());
+}
 } // namespace
