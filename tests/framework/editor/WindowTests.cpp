@@ -409,8 +409,8 @@ TEST_F (EditorWindow, ARestoredPresetTheListLacksIsNamedInTheTopBarAndTheNextHos
         }
         else
         {
-            EXPECT_EQ (presets.getPresetByIndex (bar.presetSelector.getSelectedId() - 1).name, c.name);
-            EXPECT_EQ (processor->getProgramName (processor->getCurrentProgram()), c.name);
+            EXPECT_EQ (presets.getPresetByIndex (bar.presetSelector.getSelectedId() - 1).name, juce::String (c.name));
+            EXPECT_EQ (processor->getProgramName (processor->getCurrentProgram()), juce::String (c.name));
         }
     }
 }
@@ -430,10 +430,13 @@ TEST_F (EditorWindow, APresetSavedThroughAnotherInstanceIsInTheMenuNextTimeItOpe
     saveInAnotherInstance ("Second Inst", ParameterIds::frequency, 1234.0f);
 
     // The host's program list has it; this instance loaded nothing.
-    ASSERT_EQ (processor->getNumPrograms(), count + 1) << "the host program list lacks the other instance's preset";
-    EXPECT_EQ (processor->getProgramName (count), "Second Inst");
-    EXPECT_EQ (processor->getProgramName (processor->getCurrentProgram()), "De-Esser");
-    EXPECT_EQ (currentPresetName(), "De-Esser");
+    juce::StringArray programs;
+    for (int i = 0; i < processor->getNumPrograms(); ++i)
+        programs.add (processor->getProgramName (i));
+    EXPECT_EQ (programs.size(), count + 1);
+    EXPECT_EQ (programs[count], juce::String ("Second Inst")) << "the host program list lacks the other instance's preset";
+    EXPECT_EQ (processor->getProgramName (processor->getCurrentProgram()), juce::String ("De-Esser"));
+    EXPECT_EQ (currentPresetName(), juce::String ("De-Esser"));
     EXPECT_EQ (value (ParameterIds::frequency), shownFrequency);
 
     // The user's menu has it, and choosing it loads it.
@@ -454,7 +457,7 @@ TEST_F (EditorWindow, APresetSavedThroughAnotherInstanceIsInTheMenuNextTimeItOpe
     ASSERT_TRUE (input.choose ({ "Second Inst" }));
     EXPECT_TRUE (waitUntil ([&] { return currentPresetName() == "Second Inst"; }))
         << "choosing \"Second Inst\" loaded \"" << currentPresetName() << "\"";
-    EXPECT_EQ (bar.presetSelector.getText(), "Second Inst");
+    EXPECT_EQ (bar.presetSelector.getText(), juce::String ("Second Inst"));
     EXPECT_FLOAT_EQ (value (ParameterIds::frequency), 1234.0f);
     window->savePicture ("editor-shell-loaded-other-instance");
 }
@@ -480,7 +483,7 @@ TEST_F (EditorWindow, HoveringOneEditorLeavesTheOtherEditorsStripAsItWas)
         << "the hovered editor's strip shows \"" << second.getTooltipPanel().getShownText() << "\"";
     ASSERT_TRUE (letTimersRun (33)); // the first strip has looked at the pointer since
 
-    EXPECT_EQ (first->getTooltipPanel().getShownText(), "Open the plugin settings")
+    EXPECT_EQ (first->getTooltipPanel().getShownText(), juce::String ("Open the plugin settings"))
         << "hovering the other editor changed this editor's strip";
     firstWindow.savePicture ("editor-shell-tooltip-other-editor-hovered");
     secondWindow.savePicture ("editor-shell-tooltip-hovered-editor");

@@ -526,7 +526,7 @@ TEST_F (PresetLoadSave, APresetSavedThroughOneInstanceIsListedByTheOthersWithout
     juce::StringArray programs;
     for (int i = 0; i < first.getNumPrograms(); ++i)
         programs.add (first.getProgramName (i));
-    EXPECT_EQ ((juce::StringArray { "Initial Patch", "Alpha", "Middle", "Zeta" }), programs);
+    EXPECT_EQ (juce::String ("Initial Patch, Alpha, Middle, Zeta"), programs.joinIntoString (", "));
     EXPECT_EQ (3, first.getCurrentProgram());
     EXPECT_EQ (juce::String ("Zeta"), first.getPresetManager().getCurrentPreset().name);
 
@@ -536,7 +536,7 @@ TEST_F (PresetLoadSave, APresetSavedThroughOneInstanceIsListedByTheOthersWithout
     for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
         if (it.getItem().itemID != 0)
             items.add (juce::String (it.getItem().itemID) + " " + it.getItem().text);
-    EXPECT_EQ ((juce::StringArray { "1 Initial Patch", "2 Alpha", "3 Middle", "4 Zeta" }), items);
+    EXPECT_EQ (juce::String ("1 Initial Patch, 2 Alpha, 3 Middle, 4 Zeta"), items.joinIntoString (", "));
     EXPECT_FLOAT_EQ (-5.0f, first.value ("level"));
     EXPECT_FLOAT_EQ (10.0f, first.value ("width"));
     pumpMessages();
