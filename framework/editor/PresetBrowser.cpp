@@ -180,6 +180,13 @@ void PresetBrowser::presetSaved (PresetInfo)
     selectCurrentPresetRow();
 }
 
+void PresetBrowser::presetListChanged()
+{
+    // Rows built before the rescan would load the wrong presets.
+    if (isVisible())
+        rebuild (true);
+}
+
 void PresetBrowser::presetLoaded (PresetInfo)
 {
     updatePresetDisplay();

@@ -248,6 +248,11 @@ void TarsikEditor::presetLoaded (PresetInfo)
     onMessageThread ([] (TarsikEditor& editor) { editor.refreshTopBar(); });
 }
 
+void TarsikEditor::presetListChanged()
+{
+    refreshTopBar();
+}
+
 void TarsikEditor::valueTreeRedirected (juce::ValueTree& tree)
 {
     stateTreeRedirected (tree);

@@ -203,6 +203,13 @@ bool PresetManager::rescanIfOutdated()
     }
 
     rescan (change);
+
+    // Posted even from the message thread: the caller may be rebuilding a view of the list.
+    juce::MessageManager::callAsync ([manager = self]
+    {
+        if (auto* m = manager.get())
+            m->callListeners ([] (Listener& l) { l.presetListChanged(); });
+    });
     return true;
 }
 
@@ -834,24 +841,21 @@ void PresetManager::removeListener (Listener* listener)
 void PresetManager::notify (bool saved)
 {
     const auto preset = getCurrentPreset();
-    onMessageThread (self, [saved, preset] (PresetManager& m) { m.callListeners (saved, preset); });
+    onMessageThread (self, [saved, preset] (PresetManager& m)
+    {
+        m.callListeners ([saved, &preset] (Listener& l) { saved ? l.presetSaved (preset) : l.presetLoaded (preset); });
+    });
 }
 
-void PresetManager::callListeners (bool saved, const PresetInfo& preset)
+template <typename Call>
+void PresetManager::callListeners (Call&& call)
 {
     // In registration order; a listener removed during the round is not called afterwards.
     const auto round = listeners;
 
     for (auto* listener : round)
-    {
-        if (! listeners.contains (listener))
-            continue;
-
-        if (saved)
-            listener->presetSaved (preset);
-        else
-            listener->presetLoaded (preset);
-    }
+        if (listeners.contains (listener))
+            call (*listener);
 }
 
 void PresetManager::showError (const juce::String& message) const

@@ -48,6 +48,9 @@ public:
         virtual ~Listener() = default;
         virtual void presetSaved (PresetInfo) {}
         virtual void presetLoaded (PresetInfo) {}
+        /** The list was rescanned for a preset saved elsewhere: indices may have moved.
+            Always called on the message thread, after the rescan. */
+        virtual void presetListChanged() {}
     };
 
     PresetManager (TarsikProcessor& processor,
@@ -156,7 +159,8 @@ private:
     void showSuccess (const juce::String& message) const;
     void showToast (bool isError, const juce::String& message) const;
     void notify (bool saved);
-    void callListeners (bool saved, const PresetInfo& preset);
+    template <typename Call>
+    void callListeners (Call&& call);
     template <typename Predicate>
     bool anyPreset (Predicate&& predicate) const;
 

@@ -6,6 +6,8 @@
 #include "framework/processor/SystemOpener.h"
 #include "support/UserInput.h"
 
+#include <thread>
+
 using namespace zorv::test;
 
 namespace
@@ -405,5 +407,31 @@ TEST_F (PresetBrowserWindowTest, APresetSavedThroughAnotherInstanceShowsNextTime
     EXPECT_EQ (juce::String ("Aaa"), current());
     clickRow ("Bbb");
     EXPECT_EQ (juce::String ("Bbb"), current());
+}
+
+TEST_F (PresetBrowserWindowTest, WhileShownItFollowsTheListTheHostHadRescannedAndItsRowsLoadWhatTheyShow)
+{
+    show();
+    clickFolder ("User");
+    ASSERT_EQ (juce::StringArray ({ "Bbb", "Ccc", "Envelope Filter" }), rowNames (table()));
+    const auto listed = manager().getNumPresets();
+
+    {
+        DynamicEqAudioProcessor other;
+        other.getPresetManager().toastSink = [] (bool, const juce::String&) {};
+        other.getPresetManager().savePreset ({ "Aaa", "Me", "Saved in another instance", "Mine" });
+    }
+
+    // The host asks for the program list on its own thread; the list moves under the rows.
+    int programs = 0;
+    std::thread host ([&] { programs = processor->getNumPrograms(); });
+    host.join();
+    ASSERT_EQ (listed + 1, programs);
+    ASSERT_TRUE (runPostedMessages());
+
+    EXPECT_EQ (juce::StringArray ({ "Aaa", "Bbb", "Ccc", "Envelope Filter" }), rowNames (table()))
+        << "the shown browser kept the rows of the list before the rescan";
+    clickRow ("Bbb");
+    EXPECT_EQ (juce::String ("Bbb"), current()) << "the row \"Bbb\" loaded another preset";
 }
 } // namespace
