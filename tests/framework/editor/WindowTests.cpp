@@ -429,16 +429,6 @@ TEST_F (EditorWindow, APresetSavedThroughAnotherInstanceIsInTheMenuNextTimeItOpe
 
     saveInAnotherInstance ("Second Inst", ParameterIds::frequency, 1234.0f);
 
-    // The host's program list has it; this instance loaded nothing.
-    juce::StringArray programs;
-    for (int i = 0; i < processor->getNumPrograms(); ++i)
-        programs.add (processor->getProgramName (i));
-    EXPECT_EQ (programs.size(), count + 1);
-    EXPECT_EQ (programs[count], juce::String ("Second Inst")) << "the host program list lacks the other instance's preset";
-    EXPECT_EQ (processor->getProgramName (processor->getCurrentProgram()), juce::String ("De-Esser"));
-    EXPECT_EQ (currentPresetName(), juce::String ("De-Esser"));
-    EXPECT_EQ (value (ParameterIds::frequency), shownFrequency);
-
     // The user's menu has it, and choosing it loads it.
     ASSERT_TRUE (UserInput::focus (bar.presetSelector));
     ASSERT_TRUE (input.click (bar.presetSelector));
@@ -453,6 +443,16 @@ TEST_F (EditorWindow, APresetSavedThroughAnotherInstanceIsInTheMenuNextTimeItOpe
         juce::FileOutputStream out (file);
         EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (menu->createComponentSnapshot (menu->getLocalBounds()), out));
     }
+
+    // The host's program list has it too; this instance loaded nothing until the choice.
+    juce::StringArray programs;
+    for (int i = 0; i < processor->getNumPrograms(); ++i)
+        programs.add (processor->getProgramName (i));
+    EXPECT_EQ (programs.size(), count + 1);
+    EXPECT_EQ (programs[count], juce::String ("Second Inst")) << "the host program list lacks the other instance's preset";
+    EXPECT_EQ (processor->getProgramName (processor->getCurrentProgram()), juce::String ("De-Esser"));
+    EXPECT_EQ (currentPresetName(), juce::String ("De-Esser"));
+    EXPECT_EQ (value (ParameterIds::frequency), shownFrequency);
 
     ASSERT_TRUE (input.choose ({ "Second Inst" }));
     EXPECT_TRUE (waitUntil ([&] { return currentPresetName() == "Second Inst"; }))

@@ -431,7 +431,8 @@ juce::String savedPresetPath (tarsik::TarsikProcessor& processor)
 struct UnlistedCase
 {
     const char* name;
-    bool fileDeleted; // false: saved through another instance after this one listed its presets
+    bool savedInThisProcess; // else written by another program after this instance listed its presets
+    bool fileDeleted;
 };
 
 void PrintTo (const UnlistedCase& c, std::ostream* os) { *os << c.name; }
@@ -450,10 +451,16 @@ TEST_P (UnlistedPresetRestore, KeepsItsPathAndName)
     juce::MemoryBlock blob;
     const auto file = folders.userRoot().getChildFile ("Host Named.tpre");
     {
+        if (! c.savedInThisProcess)
+            writeFile (file, testPreset (-7.0f));
+
         PresetTestProcessor other;
         other.set ("level", -7.0f);
-        other.getPresetManager().savePreset (request ("Host Named"));
-        ASSERT_TRUE (file.existsAsFile());
+        if (c.savedInThisProcess)
+            other.getPresetManager().savePreset (request ("Host Named"));
+        else
+            other.getPresetManager().setCurrentPresetByPath (file.getFullPathName());
+        ASSERT_EQ (juce::String ("Host Named"), other.getPresetManager().getCurrentPreset().name);
         other.set ("width", 20.0f);
         other.getStateInformation (blob);
     }
@@ -498,8 +505,9 @@ TEST_P (UnlistedPresetRestore, KeepsItsPathAndName)
 }
 
 INSTANTIATE_TEST_SUITE_P (PresetLoadSave, UnlistedPresetRestore, ::testing::Values (
-    UnlistedCase { "saved_through_another_instance", false },
-    UnlistedCase { "deleted_since", true }),
+    UnlistedCase { "saved_through_another_instance", true, false },
+    UnlistedCase { "written_by_another_program", false, false },
+    UnlistedCase { "deleted_since", true, true }),
     [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
 TEST_F (PresetLoadSave, APresetSavedThroughOneInstanceIsListedByTheOthersWithoutLoading)
