@@ -469,8 +469,7 @@ TEST_F (EditorWindow, HoveringOneEditorLeavesTheOtherEditorsStripAsItWas)
     auto first = openEditor();
     ShellTestEditor second (secondProcessor);
     HostWindow firstWindow (*first);
-    HostWindow secondWindow (second);
-    secondWindow.setTopLeftPosition (firstWindow.getRight() + 40, 40);
+    HostWindow secondWindow (second, { firstWindow.getRight() + 40, 40 }); // beside it, never over it
     waitForItsPlace (firstWindow);
     waitForItsPlace (secondWindow);
 
