@@ -510,6 +510,29 @@ INSTANTIATE_TEST_SUITE_P (PresetLoadSave, UnlistedPresetRestore, ::testing::Valu
     UnlistedCase { "deleted_since", true, true }),
     [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
+TEST_F (PresetLoadSave, ACurrentPresetDeletedBeforeARescanStaysCurrentUnlisted)
+{
+    const auto alpha = writeFile (folders.userRoot().getChildFile ("Alpha.tpre"), testPreset (5.0f));
+    writeFile (folders.userRoot().getChildFile ("Zeta.tpre"), testPreset (-5.0f));
+
+    PresetTestProcessor processor;
+    auto& manager = processor.getPresetManager();
+    ASSERT_TRUE (manager.loadPreset (1));
+    ASSERT_TRUE (alpha.deleteFile());
+
+    {
+        PresetTestProcessor other;
+        other.getPresetManager().savePreset (request ("Beta"));
+    }
+
+    ASSERT_EQ (3, processor.getNumPrograms()); // Initial Patch, Beta and Zeta: no Alpha
+    EXPECT_EQ (juce::String ("Beta"), processor.getProgramName (1));
+    EXPECT_EQ (-1, manager.getCurrentPresetIndex()) << "the deleted preset took the place of another";
+    EXPECT_EQ (juce::String ("Alpha"), manager.getCurrentPreset().name);
+    EXPECT_EQ (alpha.getFullPathName(), savedPresetPath (processor));
+    EXPECT_FLOAT_EQ (5.0f, processor.value ("level"));
+}
+
 TEST_F (PresetLoadSave, APresetSavedThroughOneInstanceIsListedByTheOthersWithoutLoading)
 {
     writeFile (folders.userRoot().getChildFile ("Alpha.tpre"), testPreset (5.0f));
