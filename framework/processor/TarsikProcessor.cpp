@@ -347,19 +347,27 @@ bool TarsikProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 }
 
 //==============================================================================
+// The host asks for its program list on its own threads, never the audio thread: presets
+// saved by other instances are listed from here on.
 int TarsikProcessor::getNumPrograms()
 {
+    presetManager.rescanIfOutdated();
+
     // Hosts expect at least one program.
     return juce::jmax (1, presetManager.getNumPresets());
 }
 
 int TarsikProcessor::getCurrentProgram()
 {
-    return presetManager.getCurrentPresetIndex();
+    presetManager.rescanIfOutdated();
+
+    // A preset the list lacks (its file was deleted) has no program of its own.
+    return juce::jmax (0, presetManager.getCurrentPresetIndex());
 }
 
 const juce::String TarsikProcessor::getProgramName (int index)
 {
+    presetManager.rescanIfOutdated();
     return presetManager.getPresetByIndex (index).name;
 }
 

@@ -134,13 +134,13 @@ class HostWindow : public juce::Component,
                    private juce::ComponentListener
 {
 public:
-    explicit HostWindow (juce::Component& editorToShow) : editor (editorToShow)
+    explicit HostWindow (juce::Component& editorToShow, juce::Point<int> topLeft = { 40, 40 }) : editor (editorToShow)
     {
         addAndMakeVisible (editor);
         editor.addComponentListener (this);
         fitEditor();
         addToDesktop (juce::ComponentPeer::windowHasTitleBar);
-        setTopLeftPosition (40, 40);
+        setTopLeftPosition (topLeft);
         setVisible (true);
         setWantsKeyboardFocus (true);
         toFront (true);
