@@ -82,9 +82,10 @@ public:
     bool isVectorDevice() const override { return false; }
 
     void setOrigin (juce::Point<int> o) override { state().origin += o; }
+    // Only the translation is kept: texts are drawn unscaled, and what comes scaled (an
+    // icon's drawable fitted into its box) draws paths, which are not recorded.
     void addTransform (const juce::AffineTransform& t) override
     {
-        jassert (t.isOnlyTranslation());
         state().origin += juce::Point<float> (t.getTranslationX(), t.getTranslationY()).roundToInt();
     }
     float getPhysicalPixelScaleFactor() override { return 1.0f; }

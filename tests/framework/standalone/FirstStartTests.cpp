@@ -112,6 +112,12 @@ TEST_F (StandaloneFirstStart, TheToolbarReadsAsWrittenAndItsReadOutTakesNoTyping
     ASSERT_TRUE (letTimersRun (33));
     EXPECT_EQ (c.tempoLabel.getText(), "93 BPM");
     EXPECT_EQ (window->getHolder()->getPlayhead().getBpm(), 93);
+
+    // The keys went to the toolbar's focused button, whose Return opens its menu: close it
+    // before the window goes.
+    juce::PopupMenu::dismissAllActiveMenus();
+    ASSERT_TRUE (waitUntil ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0; }))
+        << "a menu the keys opened stayed open";
 }
 
 TEST_F (StandaloneFirstStart, TheAudioSettingsOpenWithTheInputMuted)
