@@ -93,6 +93,14 @@ TarsikEditor::TarsikEditor (TarsikProcessor& p)
 
 TarsikEditor::~TarsikEditor()
 {
+    // The native window goes first, while the host's call runs the message loop. JUCE's VST
+    // wrapper keeps an editor with a value open (modal) past the host's close, when the host
+    // destroys the window it was in, and deletes it later: the wrapper's own message thread,
+    // which takes over once the wrapper goes, would paint into the destroyed window.
+    if (embeddedFocusKeeper != nullptr)
+        if (auto* window = getTopLevelComponent(); window != this && window->isOnDesktop())
+            window->removeFromDesktop();
+
     processor.getSettingsFile().removeChangeListener (this);
     processor.getPresetManager().removeListener (this);
     parameterState.state.removeListener (this);
