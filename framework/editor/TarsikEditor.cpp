@@ -93,13 +93,14 @@ TarsikEditor::TarsikEditor (TarsikProcessor& p)
 
 TarsikEditor::~TarsikEditor()
 {
-    // The native window goes first, while the host's call runs the message loop. JUCE's VST
-    // wrapper keeps an editor with a value open (modal) past the host's close, when the host
-    // destroys the window it was in, and deletes it later: the wrapper's own message thread,
-    // which takes over once the wrapper goes, would paint into the destroyed window.
-    if (embeddedFocusKeeper != nullptr)
-        if (auto* window = getTopLevelComponent(); window != this && window->isOnDesktop())
-            window->removeFromDesktop();
+    // A wrapper that took the editor out of its window before deleting it: that window goes
+    // now, while the host's call runs the message loop. JUCE's VST wrapper keeps an editor
+    // with a value open (modal) past the host's close, when the host destroys the window it
+    // was in, and deletes it later; its own message thread, which takes over once the
+    // wrapper's window goes, would paint into the destroyed window.
+    if (auto* window = hostWindow.getComponent();
+        embeddedFocusKeeper != nullptr && window != nullptr && getParentComponent() == nullptr && window->isOnDesktop())
+        window->removeFromDesktop();
 
     processor.getSettingsFile().removeChangeListener (this);
     processor.getPresetManager().removeListener (this);
@@ -179,6 +180,13 @@ bool TarsikEditor::keyPressed (const juce::KeyPress&)
     if (embeddedFocusKeeper != nullptr)
         embeddedFocusKeeper->keyReachedEditor();
     return false;
+}
+
+void TarsikEditor::parentHierarchyChanged()
+{
+    juce::AudioProcessorEditor::parentHierarchyChanged();
+    if (getParentComponent() != nullptr)
+        hostWindow = getTopLevelComponent();
 }
 
 void TarsikEditor::resized()
