@@ -96,6 +96,15 @@ TarsikEditor::TarsikEditor (TarsikProcessor& p)
 
 TarsikEditor::~TarsikEditor()
 {
+    // A wrapper that took the editor out of its window before deleting it: that window goes
+    // now, while the host's call runs the message loop. JUCE's VST wrapper keeps an editor
+    // with a value open (modal) past the host's close, when the host destroys the window it
+    // was in, and deletes it later; its own message thread, which takes over once the
+    // wrapper's window goes, would paint into the destroyed window.
+    if (auto* window = hostWindow.getComponent();
+        embeddedFocusKeeper != nullptr && window != nullptr && getParentComponent() == nullptr && window->isOnDesktop())
+        window->removeFromDesktop();
+
     processor.getSettingsFile().removeChangeListener (this);
     processor.getPresetManager().removeListener (this);
     parameterState.state.removeListener (this);
@@ -177,6 +186,13 @@ bool TarsikEditor::keyPressed (const juce::KeyPress&)
     if (embeddedFocusKeeper != nullptr)
         embeddedFocusKeeper->keyReachedEditor();
     return false;
+}
+
+void TarsikEditor::parentHierarchyChanged()
+{
+    juce::AudioProcessorEditor::parentHierarchyChanged();
+    if (getParentComponent() != nullptr)
+        hostWindow = getTopLevelComponent();
 }
 
 void TarsikEditor::resized()

@@ -60,6 +60,7 @@ public:
     void paint (juce::Graphics&) override;
     bool keyPressed (const juce::KeyPress&) override;
     void resized() override;
+    void parentHierarchyChanged() override;
 
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
     void presetSaved (PresetInfo preset) override;
@@ -101,6 +102,7 @@ private:
     float appliedScale = 1.0f;
     QueuedWindowEvents queuedWindowEvents; // the host runs the message loop
     std::unique_ptr<EmbeddedFocusKeeper> embeddedFocusKeeper; // inside a host's window only
+    juce::Component::SafePointer<juce::Component> hostWindow; // the top-level component last shown in
     // Made here so that host threads only ever copy it.
     const juce::Component::SafePointer<TarsikEditor> safeThis { this };
 

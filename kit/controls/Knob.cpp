@@ -51,6 +51,9 @@ Knob::Knob (const juce::String& name, const juce::String& parameterId, juce::Aud
 
 Knob::~Knob()
 {
+    // A value still open for typing (its window closed with it) takes what was typed, as
+    // when the field loses the focus.
+    valueLabel.closeEditorAsOnFocusLoss();
     attachment.reset();
 }
 

@@ -9,6 +9,17 @@ Label::Label()
     setFont (compat::makeFont (10.0f));
 }
 
+void Label::closeEditorAsOnFocusLoss()
+{
+    if (auto* field = getCurrentTextEditor())
+    {
+        if (doesLossOfFocusDiscardChanges())
+            textEditorEscapeKeyPressed (*field);
+        else
+            textEditorReturnKeyPressed (*field);
+    }
+}
+
 void MarqueeComponent::paint (juce::Graphics& g)
 {
     const auto area = getLocalBounds().toFloat();

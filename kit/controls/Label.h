@@ -12,6 +12,10 @@ class Label : public juce::Label
 public:
     Label();
 
+    /** Closes the open text field as its loss of the focus does: the typed text is taken
+        (or dropped when the label was made to discard changes then). */
+    void closeEditorAsOnFocusLoss();
+
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Label)
 };

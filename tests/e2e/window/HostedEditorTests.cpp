@@ -1,6 +1,7 @@
 // Each deliverable's editor, opened in a window of the test host as a host would open it.
 #include "support/TestSupport.h"
 #include "support/UserInput.h"
+#include "support/XErrorHandling.h"
 #include "support/XInput.h"
 #include "tests/e2e/PluginStateText.h"
 #include "tests/host/PluginHost.h"
@@ -187,8 +188,16 @@ struct HostedEditorOnScreen
         installFactoryPresets();
         juce::String error;
         plugin = load (format, deliverableInBuild (zorv::test::getBuildDir(), format), error);
-        if (plugin != nullptr)
-            editor = plugin->openEditor (error, window);
+        if (plugin == nullptr)
+            return ::testing::AssertionFailure() << error;
+        return openEditor (format, window);
+    }
+
+    /** Opens the loaded plug-in's editor (again) and waits until it shows. */
+    ::testing::AssertionResult openEditor (Format format, HostWindow window)
+    {
+        juce::String error;
+        editor = plugin->openEditor (error, window);
         if (editor == nullptr)
             return ::testing::AssertionFailure() << error;
 
@@ -342,6 +351,85 @@ TEST_P (HostedEditorTyping, TakesAValueTypedIntoAKnob)
                           << hosted.plugin->getParameterNormalised (parameter) << " (normalised), not " << step.expected
                           << " (" << expected << ")";
     }
+}
+
+/** Runs the host's message loop for `count` turns of a 20 ms timer. */
+::testing::AssertionResult runHostLoop (int count)
+{
+    struct Turns : juce::Timer
+    {
+        Turns() { startTimer (20); }
+        void timerCallback() override { ++count; }
+        int count = 0;
+    } turns;
+
+    if (! zorv::test::waitUntil ([&] { return turns.count >= count; }))
+        return ::testing::AssertionFailure() << "the host's loop stopped turning";
+    return ::testing::AssertionSuccess();
+}
+
+/** Opens a knob's value for typing with one click and types the keys into it. */
+::testing::AssertionResult typeIntoValue (const OpenEditor& editor, juce::Rectangle<int> valueArea,
+                                          const std::vector<const char*>& keys, const juce::String& picturePrefix)
+{
+    const auto before = editor.takePicture();
+    if (auto clicked = clickAt (editor, valueArea.getCentre()); ! clicked)
+        return clicked;
+    const auto editing = waitForPicture (editor, [&] (const juce::Image& p) { return differ (p, before, valueArea); });
+    keepPicture (editing.isValid() ? editing : editor.takePicture(), picturePrefix + "-open");
+    if (! editing.isValid())
+        return ::testing::AssertionFailure() << "the value never opened for typing";
+
+    if (! zorv::test::xPressKeys (keys))
+        return ::testing::AssertionFailure() << "the display took no keys";
+    const auto typed = waitForPicture (editor, [&] (const juce::Image& p) { return differ (p, editing, valueArea); });
+    keepPicture (typed.isValid() ? typed : editor.takePicture(), picturePrefix + "-typed");
+    if (! typed.isValid())
+        return ::testing::AssertionFailure() << "the value shows nothing typed";
+    return ::testing::AssertionSuccess();
+}
+
+TEST_P (HostedEditorTyping, ClosesWithAKnobValueOpen)
+{
+    // The plug-in's windows are children of the host's: one painted after the host destroyed
+    // its window gives an X error, which would otherwise end the process.
+    zorv::test::RecordedXErrors xErrors;
+
+    HostedEditorOnScreen hosted;
+    ASSERT_TRUE (hosted.open (GetParam().format, GetParam().window));
+    const auto prefix = "hosted-editor-closing-" + toString (GetParam()).toLowerCase();
+    const auto frequency = hosted.plugin->findParameter ("Frequency");
+    const auto q = hosted.plugin->findParameter ("Q");
+    ASSERT_GE (frequency, 0);
+    ASSERT_GE (q, 0);
+
+    // The host closes the editor (and destroys its window) while Freq's value is open with
+    // a value typed and not entered, then goes on running its loop.
+    ASSERT_TRUE (typeIntoValue (*hosted.editor, frequencyValue, { "2", "0", "0", "0" }, prefix + "-freq"));
+    hosted.editor.reset();
+    ASSERT_TRUE (runHostLoop (25));
+    EXPECT_EQ (xErrors.describe(), "") << "after the editor closed with Freq's value open";
+
+    // Opened again, it takes a value typed into a knob; the closed field kept what was typed
+    // into it, as when it loses the focus.
+    ASSERT_TRUE (hosted.openEditor (GetParam().format, GetParam().window));
+    ASSERT_TRUE (typeIntoValue (*hosted.editor, qValue, { "2", "Return" }, prefix + "-reopened-q"));
+    const auto expectedQ = juce::NormalisableRange<float> (0.1f, 15.0f, 0.0f, 0.45f).convertTo0to1 (2.0f);
+    EXPECT_TRUE (zorv::test::waitUntil ([&] { return std::abs (hosted.plugin->getParameterNormalised (q) - expectedQ) < 0.001f; }))
+        << "Q's value typed into the reopened editor did not reach the parameter: it is at "
+        << hosted.plugin->getParameterNormalised (q) << " (normalised), not 2 (" << expectedQ << ")";
+    const auto expectedFrequency = juce::NormalisableRange<float> (20.0f, 20000.0f, 0.0f, 0.25f).convertTo0to1 (2000.0f);
+    EXPECT_NEAR (hosted.plugin->getParameterNormalised (frequency), expectedFrequency, 0.001f)
+        << "the 2000 typed into Freq's value before the editor closed";
+    EXPECT_EQ (xErrors.describe(), "") << "after the editor opened again";
+
+    // Closed with a value open once more, and the plug-in removed.
+    ASSERT_TRUE (typeIntoValue (*hosted.editor, gainValue, { "3" }, prefix + "-gain"));
+    hosted.editor.reset();
+    ASSERT_TRUE (runHostLoop (25));
+    hosted.plugin.reset();
+    ASSERT_TRUE (runHostLoop (25));
+    EXPECT_EQ (xErrors.describe(), "") << "after the plug-in was removed with its editor closed with Gain's value open";
 }
 
 INSTANTIATE_TEST_SUITE_P (Hosts, HostedEditorTyping,
