@@ -9,13 +9,13 @@
 
 namespace tarsik
 {
+#if JUCE_LINUX || JUCE_BSD
 namespace
 {
 /** Where the pointer is in the window's native window, in the window system's pixels, when
-    that window is the innermost one the pointer is over; unset otherwise or without X11. */
+    that window is the innermost one the pointer is over; unset otherwise. */
 std::optional<juce::Point<int>> pointerInNativeWindow (juce::ComponentPeer& peer)
 {
-   #if JUCE_LINUX || JUCE_BSD
     auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
     auto* display = windowSystem != nullptr && windowSystem->isX11Available() ? windowSystem->getDisplay() : nullptr;
     if (display == nullptr)
@@ -52,12 +52,9 @@ std::optional<juce::Point<int>> pointerInNativeWindow (juce::ComponentPeer& peer
     if (current != own)
         return {};
     return juce::Point<int> (windowX, windowY);
-   #else
-    juce::ignoreUnused (peer);
-    return {};
-   #endif
 }
 } // namespace
+#endif
 
 juce::Component* findComponentUnderPointer (juce::Component& window)
 {
