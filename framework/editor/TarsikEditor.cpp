@@ -1,6 +1,7 @@
 #include "framework/editor/TarsikEditor.h"
 #include "framework/editor/GuiScale.h"
 #include "framework/editor/ManualOpener.h"
+#include "framework/editor/PointerOverWindow.h"
 #include "framework/processor/SharedInstance.h"
 #include "kit/controls/ColourIds.h"
 #include "kit/controls/GetToviLookAndFeel.h"
@@ -88,7 +89,10 @@ TarsikEditor::TarsikEditor (TarsikProcessor& p)
     themeSelector->addChangeListener (this);
 
     if (p.wrapperType != juce::AudioProcessor::wrapperType_Standalone)
+    {
         embeddedFocusKeeper = std::make_unique<EmbeddedFocusKeeper> (*this);
+        tooltipPanel.findComponentUnderMouse = findComponentUnderPointer;
+    }
 
     openEditors().push_back (this);
     processor.editorOpened();

@@ -18,7 +18,9 @@ void TooltipPanel::resizePanel()
 
 void TooltipPanel::updateFromMouse()
 {
-    auto* under = juce::Desktop::getInstance().getMainMouseSource().getComponentUnderMouse();
+    auto* under = findComponentUnderMouse != nullptr
+                      ? findComponentUnderMouse (*getTopLevelComponent())
+                      : juce::Desktop::getInstance().getMainMouseSource().getComponentUnderMouse();
 
     // Over no window, or over another window (another editor, a host's own): keep the text.
     if (under == nullptr || under->getTopLevelComponent() != getTopLevelComponent())

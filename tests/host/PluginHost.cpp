@@ -95,6 +95,8 @@ public:
         return {};
     }
 
+    void moveWindow (juce::Point<int> screenTopLeft) override { window.setTopLeftPosition (screenTopLeft); }
+
 private:
     void componentMovedOrResized (juce::Component& component, bool, bool wasResized) override
     {
@@ -140,6 +142,8 @@ public:
 
     juce::Image takePicture (juce::Rectangle<int> area) const { return grabWindowArea (getHandle(), area); }
 
+    void move (juce::Point<int> screenTopLeft) { window->move (screenTopLeft.x, screenTopLeft.y); }
+
 private:
     explicit X11WindowOnLoop (std::unique_ptr<X11HostWindow> w) : window (std::move (w))
     {
@@ -166,6 +170,7 @@ public:
 
     juce::Point<int> toScreen (juce::Point<int> inEditor) const override { return window->toScreen (inEditor); }
     juce::Image takePicture() const override { return window->takePicture (editor->getLocalBounds()); }
+    void moveWindow (juce::Point<int> screenTopLeft) override { window->move (screenTopLeft); }
 
 private:
     std::unique_ptr<X11WindowOnLoop> window;
@@ -213,6 +218,7 @@ public:
 
     juce::Point<int> toScreen (juce::Point<int> inEditor) const override { return window->toScreen (inEditor); }
     juce::Image takePicture() const override { return window->takePicture (bounds); }
+    void moveWindow (juce::Point<int> screenTopLeft) override { window->move (screenTopLeft); }
 
 private:
     static constexpr int idlePeriodMs = 40;

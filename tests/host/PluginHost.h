@@ -56,6 +56,10 @@ public:
 
     /** The editor as it shows on the screen now; an invalid image when its pixels cannot be read. */
     virtual juce::Image takePicture() const = 0;
+
+    /** Asks the window manager to move the host window's top-left corner (below its frame)
+        to this point of the screen, as a user's drag of the title bar does; returns at once. */
+    virtual void moveWindow (juce::Point<int> screenTopLeft) = 0;
 };
 
 /** The host's top-level window that an editor opens in. */

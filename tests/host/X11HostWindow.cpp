@@ -84,6 +84,12 @@ void X11HostWindow::setSize (int width, int height)
     XFlush (asDisplay (display));
 }
 
+void X11HostWindow::move (int x, int y)
+{
+    XMoveWindow (asDisplay (display), window, x, y);
+    XFlush (asDisplay (display));
+}
+
 void X11HostWindow::handleEvents()
 {
     auto* d = asDisplay (display);

@@ -22,6 +22,9 @@ public:
 
     void setSize (int width, int height);
 
+    /** Asks the window manager to put the window's top-left corner at this point of the screen. */
+    void move (int x, int y);
+
     /** Handles every event the connection holds. */
     void handleEvents();
 

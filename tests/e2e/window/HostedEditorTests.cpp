@@ -150,9 +150,9 @@ void keepPicture (const juce::Image& picture, const juce::String& name)
     return ::testing::AssertionSuccess();
 }
 
-// Where the editor (600 x 630) has the controls: the top bar's save button, the save
+// Where the editor (600 x 630) has the controls: the top bar's save and settings buttons, the save
 // dialog's fields and its Save button, and some of the filter's controls.
-const juce::Point<int> saveButtonInTopBar { 384, 19 };
+const juce::Point<int> saveButtonInTopBar { 384, 19 }, settingsButtonInTopBar { 459, 19 };
 const juce::Rectangle<int> nameField { 130, 190, 340, 20 }, descriptionField { 130, 240, 340, 20 },
                            categoriesField { 130, 290, 160, 20 }, authorField { 310, 290, 160, 20 };
 const juce::Point<int> saveButtonInDialog { 395, 340 };
@@ -431,6 +431,87 @@ TEST_P (HostedEditorTyping, ClosesWithAKnobValueOpen)
     ASSERT_TRUE (runHostLoop (25));
     EXPECT_EQ (xErrors.describe(), "") << "after the plug-in was removed with its editor closed with Gain's value open";
 }
+
+/** Two instances of a deliverable, each with its editor in a plain X11 host window. */
+class TwoHostedEditors : public ::testing::TestWithParam<Format> {};
+
+TEST_P (TwoHostedEditors, EachStripShowsOnlyItsOwnEditorsHelpOnceTheHostWindowsMovedApart)
+{
+    juce::InterProcessLock displayLock (zorv::test::getDisplayLockName());
+    ASSERT_TRUE (displayLock.enter (120000)) << "the display stayed taken";
+    installFactoryPresets();
+    const auto prefix = "hosted-editors-strips-" + toString (GetParam()).toLowerCase();
+
+    // Both windows open as a host opens them, at one spot, the pointer away from them; then
+    // the first is dragged away and the second beside it, as a user lays them out.
+    ASSERT_TRUE (zorv::test::xMovePointer (1500, 1300));
+    std::unique_ptr<LoadedPlugin> plugins[2];
+    std::unique_ptr<OpenEditor> editors[2];
+    juce::Image shown[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        juce::String error;
+        plugins[i] = load (GetParam(), deliverableInBuild (zorv::test::getBuildDir(), GetParam()), error);
+        if (plugins[i] != nullptr)
+            editors[i] = plugins[i]->openEditor (error, HostWindow::x11);
+        ASSERT_NE (editors[i], nullptr) << error;
+        shown[i] = waitForPicture (*editors[i], [] (const juce::Image& p) { return countColours (p) > 100; });
+        ASSERT_TRUE (shown[i].isValid()) << "editor " << i + 1 << " never showed";
+    }
+
+    auto& first = *editors[0];
+    auto& second = *editors[1];
+    const auto moveTo = [] (OpenEditor& editor, juce::Point<int> place)
+    {
+        editor.moveWindow (place);
+        return zorv::test::waitUntil ([&] { return editor.toScreen ({}).x >= place.x && editor.toScreen ({}).y >= place.y; })
+            ? ::testing::AssertionSuccess()
+            : ::testing::AssertionFailure() << "the host window stayed at " << editor.toScreen ({}).toString();
+    };
+    ASSERT_TRUE (moveTo (first, { 680, 60 }));
+    ASSERT_TRUE (moveTo (second, { 40, 60 }));
+    for (int i = 0; i < 2; ++i)
+    {
+        shown[i] = waitForPicture (*editors[i], [] (const juce::Image& p) { return countColours (p) > 100; });
+        ASSERT_TRUE (shown[i].isValid()) << "editor " << i + 1 << " never showed again after its window moved";
+    }
+
+    // The strip along the bottom of each editor, empty until a control is hovered.
+    const juce::Rectangle<int> strip { 0, 600, 600, 30 };
+    const auto stripShows = [&] (const OpenEditor& editor, const juce::Image& other)
+    {
+        const auto picture = editor.takePicture();
+        return picture.isValid() && differ (picture, other, strip);
+    };
+    const auto hover = [&] (const OpenEditor& editor, juce::Point<int> inEditor)
+    {
+        const auto onScreen = editor.toScreen (inEditor);
+        return zorv::test::xMovePointer (onScreen.x, onScreen.y)
+            && zorv::test::waitUntil ([&] { return juce::Desktop::getMousePosition() == onScreen; });
+    };
+    const auto keepBoth = [&] (const juce::String& step)
+    {
+        keepPicture (first.takePicture(), prefix + "-" + step + "-first");
+        keepPicture (second.takePicture(), prefix + "-" + step + "-second");
+    };
+
+    // The second editor first, so that the pointer was last in it, then the first.
+    ASSERT_TRUE (hover (second, saveButtonInTopBar));
+    const auto secondHelp = waitForPicture (second, [&] (const juce::Image& p) { return differ (p, shown[1], strip); });
+    keepBoth ("second-hovered");
+    ASSERT_TRUE (secondHelp.isValid()) << "hovering the second editor's save button showed nothing in its strip";
+    EXPECT_FALSE (stripShows (first, shown[0])) << "hovering the second editor changed the first editor's strip";
+
+    ASSERT_TRUE (hover (first, settingsButtonInTopBar));
+    const auto firstHelp = waitForPicture (first, [&] (const juce::Image& p) { return differ (p, shown[0], strip); });
+    keepBoth ("first-hovered");
+    ASSERT_TRUE (firstHelp.isValid()) << "hovering the first editor's settings button showed nothing in its strip"
+                                      << (stripShows (second, secondHelp) ? "; the second editor's strip changed instead" : "");
+    EXPECT_FALSE (stripShows (second, secondHelp)) << "hovering the first editor changed the second editor's strip";
+}
+
+INSTANTIATE_TEST_SUITE_P (Formats, TwoHostedEditors, ::testing::Values (Format::vst3, Format::vst),
+                          [] (const auto& testInfo) { return toString (testInfo.param).toStdString(); });
 
 INSTANTIATE_TEST_SUITE_P (Hosts, HostedEditorTyping,
                           ::testing::Values (Hosting { Format::vst3, HostWindow::juce }, Hosting { Format::vst3, HostWindow::x11 },
