@@ -17,10 +17,24 @@ EmbeddedFocusKeeper::~EmbeddedFocusKeeper()
 void EmbeddedFocusKeeper::mouseDown (const juce::MouseEvent& event)
 {
     // Listeners hear the press after the clicked component took the focus it wants.
+    focusedByClick = focusGivenBy (event);
+}
+
+void EmbeddedFocusKeeper::mouseUp (const juce::MouseEvent& event)
+{
+    // The release may hand the focus on inside the clicked component (a label to the text
+    // editor it opens). Focus changes are told later, all at once: the one after a press
+    // and release handled together tells only where JUCE put the focus afterwards.
+    if (auto* focused = focusGivenBy (event))
+        focusedByClick = focused;
+}
+
+juce::Component* EmbeddedFocusKeeper::focusGivenBy (const juce::MouseEvent& event) const
+{
     auto* clicked = event.originalComponent;
-    focusedByClick = clicked != nullptr && clicked->hasKeyboardFocus (true) && editor.isParentOf (clicked)
-                         ? juce::Component::getCurrentlyFocusedComponent()
-                         : nullptr;
+    return clicked != nullptr && clicked->hasKeyboardFocus (true) && editor.isParentOf (clicked)
+               ? juce::Component::getCurrentlyFocusedComponent()
+               : nullptr;
 }
 
 void EmbeddedFocusKeeper::globalFocusChanged (juce::Component* focusedComponent)

@@ -73,6 +73,7 @@ void PresetBrowser::visibilityChanged()
 
 void PresetBrowser::rebuild (bool keepFolders)
 {
+    presetManager.rescanIfOutdated();
     const auto folders = keepFolders ? tree.getOpennessState() : nullptr;
 
     tree.rebuild (presetManager.getPresetTree());
@@ -177,6 +178,13 @@ void PresetBrowser::presetSaved (PresetInfo)
 
     updatePresetDisplay();
     selectCurrentPresetRow();
+}
+
+void PresetBrowser::presetListChanged()
+{
+    // Rows built before the rescan would load the wrong presets.
+    if (isVisible())
+        rebuild (true);
 }
 
 void PresetBrowser::presetLoaded (PresetInfo)

@@ -30,6 +30,7 @@ public:
 
     void presetSaved (PresetInfo) override;
     void presetLoaded (PresetInfo) override;
+    void presetListChanged() override;
 
     //==============================================================================
     /** Marks the badges and refilters the table by the chosen categories and modes. */

@@ -5,7 +5,7 @@
 
 namespace tarsik
 {
-SettingsModal::SettingsModal (juce::PropertiesFile& file)
+SettingsModal::SettingsModal (SettingsFile& file)
     : settingsFile (&file),
       settingsFileListener (file.getFile())
 {
@@ -71,7 +71,7 @@ void SettingsModal::comboBoxChanged (juce::ComboBox* box)
     saveSettings (*settingsFile);
 }
 
-void SettingsModal::saveSettings (juce::PropertiesFile& file)
+void SettingsModal::saveSettings (SettingsFile& file)
 {
     bool saved = false;
     {

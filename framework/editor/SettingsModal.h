@@ -2,6 +2,7 @@
 
 #include "framework/editor/ModalWindow.h"
 #include "framework/processor/FileListener.h"
+#include "framework/processor/SettingsFile.h"
 #include "kit/controls/Label.h"
 
 namespace tarsik
@@ -16,7 +17,7 @@ class SettingsModal : public ModalWindow,
                       public juce::ChangeListener
 {
 public:
-    explicit SettingsModal (juce::PropertiesFile& settingsFile);
+    explicit SettingsModal (SettingsFile& settingsFile);
     ~SettingsModal() override;
 
     void resized() override;
@@ -31,12 +32,14 @@ public:
     FileListener& getFileListener() noexcept { return settingsFileListener; }
 
     /** Saves the settings file now; logs why when that fails. */
-    static void saveSettings (juce::PropertiesFile& settingsFile);
+    static void saveSettings (SettingsFile& settingsFile);
 
-private:
+    /** Selects the scale that the settings file holds in memory (none when it is not one
+        of the choices), without notification. */
     void selectStoredScale();
 
-    juce::PropertiesFile* settingsFile;
+private:
+    SettingsFile* settingsFile;
     tovi::Label versionLabel;
     juce::ComboBox scaleBox;
     tovi::Label scaleLabel;

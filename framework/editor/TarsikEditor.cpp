@@ -45,6 +45,8 @@ TarsikEditor::TarsikEditor (TarsikProcessor& p)
     auto& settings = processor.getSettingsFile();
     if (! settings.needsToBeSaved())
         settings.reload();
+    // The dialog was built before the file was read again.
+    settingsModal.selectStoredScale();
     setScaleFactor (-1.0f);
 
     settings.addChangeListener (this);
@@ -66,6 +68,7 @@ TarsikEditor::TarsikEditor (TarsikProcessor& p)
         refreshTopBar();
     };
     topBar.onPresetSelected = [&presets] (int index) { presets.loadPreset (index); };
+    topBar.onPresetMenuOpening = [this] { refreshTopBar(); };
 
     addAndMakeVisible (tooltipPanel);
     addChildComponent (toastManager);
@@ -127,11 +130,14 @@ void TarsikEditor::stateTreeRedirected (juce::ValueTree&) {}
 void TarsikEditor::refreshTopBar()
 {
     auto& presets = processor.getPresetManager();
-    const auto index = presets.getCurrentPresetIndex();
+    presets.rescanIfOutdated();
+
+    const auto current = presets.getCurrentPreset();
+    const auto index = current.preset_index;
     const auto count = presets.getNumPresets();
 
     topBar.updatePresetControls (index, index > 0, index < count - 1, presets.getPresetMenu(),
-                                 presetBrowser.isVisible());
+                                 presetBrowser.isVisible(), current.name);
 }
 
 juce::Rectangle<int> TarsikEditor::getContentBounds() const
@@ -242,6 +248,11 @@ void TarsikEditor::presetSaved (PresetInfo)
 void TarsikEditor::presetLoaded (PresetInfo)
 {
     onMessageThread ([] (TarsikEditor& editor) { editor.refreshTopBar(); });
+}
+
+void TarsikEditor::presetListChanged()
+{
+    refreshTopBar();
 }
 
 void TarsikEditor::valueTreeRedirected (juce::ValueTree& tree)

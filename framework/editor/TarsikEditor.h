@@ -64,6 +64,7 @@ public:
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
     void presetSaved (PresetInfo preset) override;
     void presetLoaded (PresetInfo preset) override;
+    void presetListChanged() override;
     void valueTreeRedirected (juce::ValueTree& tree) override;
 
     TopBar& getTopBar() noexcept { return topBar; }

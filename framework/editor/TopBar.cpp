@@ -35,6 +35,11 @@ TopBar::TopBar (juce::AudioProcessorValueTreeState& parameterState)
         if (onPresetSelected)
             onPresetSelected (presetSelector.getSelectedId() - 1);
     };
+    presetSelector.onMenuOpening = [this]
+    {
+        if (onPresetMenuOpening)
+            onPresetMenuOpening();
+    };
 
     const std::tuple<tovi::IconButton*, const char*, std::function<void()>*> buttons[] = {
         { &browserButton, "Open the preset browser", &onToggleBrowser },
@@ -112,12 +117,17 @@ void TopBar::resizePanel()
 }
 
 void TopBar::updatePresetControls (int index, bool canGoPrevious, bool canGoNext,
-                                   juce::PopupMenu presetMenu, bool browserOpen)
+                                   juce::PopupMenu presetMenu, bool browserOpen,
+                                   const juce::String& presetName)
 {
     previousButton.setEnabled (canGoPrevious);
     nextButton.setEnabled (canGoNext);
     *presetSelector.getRootMenu() = presetMenu;
     presetSelector.setSelectedId (index + 1, juce::dontSendNotification);
+
+    if (index < 0)
+        presetSelector.setText (presetName, juce::dontSendNotification);
+
     browserButton.setToggleState (browserOpen, juce::dontSendNotification);
 }
 } // namespace tarsik

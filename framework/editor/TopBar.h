@@ -16,8 +16,10 @@ public:
     explicit TopBar (juce::AudioProcessorValueTreeState& parameterState);
     ~TopBar() override;
 
+    /** presetName is shown while the index names no preset of the menu (-1). */
     void updatePresetControls (int index, bool canGoPrevious, bool canGoNext,
-                               juce::PopupMenu presetMenu, bool browserOpen);
+                               juce::PopupMenu presetMenu, bool browserOpen,
+                               const juce::String& presetName = {});
 
     void lookAndFeelChanged() override;
     void resizePanel() override;
@@ -29,12 +31,28 @@ public:
     std::function<void()> onNext = [] {};
     std::function<void()> onToggleBrowser = [] {};
     std::function<void (int)> onPresetSelected = [] (int) {};
+    /** The preset menu is about to open: the last moment to bring it up to date. */
+    std::function<void()> onPresetMenuOpening = [] {};
+
+    /** A combo box that says when its menu is about to open. */
+    class PresetSelector : public juce::ComboBox
+    {
+    public:
+        std::function<void()> onMenuOpening;
+
+        void showPopup() override
+        {
+            if (onMenuOpening)
+                onMenuOpening();
+            juce::ComboBox::showPopup();
+        }
+    };
 
     tovi::IconButton browserButton;
     tovi::IconButton previousButton;
     tovi::IconButton nextButton;
     tovi::IconButton saveButton;
-    juce::ComboBox presetSelector;
+    PresetSelector presetSelector;
     tovi::IconButton manualButton;
     tovi::IconButton settingsButton;
     tovi::params::IconButton bypassButton;

@@ -90,6 +90,14 @@ juce::Array<PresetInfo> numberPresets (juce::ValueTree tree)
     return list;
 }
 
+/** Counts the saves of every manager in the process (from 1), so that each manager can tell
+    whether its list is older than the preset folders. */
+std::atomic<juce::uint64>& libraryChanges()
+{
+    static std::atomic<juce::uint64> changes { 1 };
+    return changes;
+}
+
 /** Runs fn with the manager on the message thread: at once when called there (or when
     there is no message thread at all), else posted; skipped if the manager has gone. */
 template <typename Fn>
@@ -182,6 +190,31 @@ juce::String PresetManager::getStateType (const juce::String& productName)
 //==============================================================================
 void PresetManager::rescanPresets()
 {
+    rescan (libraryChanges().load());
+}
+
+bool PresetManager::rescanIfOutdated()
+{
+    const auto change = libraryChanges().load();
+    {
+        const juce::ScopedLock sl (presetLock);
+        if (scannedLibraryChange == change)
+            return false;
+    }
+
+    rescan (change);
+
+    // Posted even from the message thread: the caller may be rebuilding a view of the list.
+    juce::MessageManager::callAsync ([manager = self]
+    {
+        if (auto* m = manager.get())
+            m->callListeners ([] (Listener& l) { l.presetListChanged(); });
+    });
+    return true;
+}
+
+void PresetManager::rescan (juce::uint64 libraryChange)
+{
     juce::ValueTree tree ("presets");
     tree.appendChild (scanPresetFolder (fileFromPath (factoryRoot), "Factory"), nullptr);
     tree.appendChild (scanPresetFolder (fileFromPath (userRoot), "User"), nullptr);
@@ -189,8 +222,30 @@ void PresetManager::rescanPresets()
     auto list = numberPresets (tree);
 
     const juce::ScopedLock sl (presetLock);
+
+    // Two threads may scan at once: the scan that began after the later change wins.
+    if (libraryChange < scannedLibraryChange)
+        return;
+
     presetTree = tree;
     presets = std::move (list);
+    scannedLibraryChange = libraryChange;
+    reselectCurrentPreset();
+}
+
+void PresetManager::reselectCurrentPreset()
+{
+    for (const auto& preset : presets)
+    {
+        if (preset.path == currentPreset.path)
+        {
+            currentPreset = preset;
+            return;
+        }
+    }
+
+    if (currentPreset.path.isNotEmpty())
+        currentPreset.preset_index = -1;
 }
 
 juce::ValueTree PresetManager::scanPresetFolder (const juce::File& root, const juce::String& rootName)
@@ -400,8 +455,21 @@ void PresetManager::setCurrentPresetByPath (const juce::String& path)
         }
     }
 
-    if (! presets.isEmpty())
-        currentPreset = presets.getReference (0);
+    if (path.isEmpty())
+    {
+        if (! presets.isEmpty())
+            currentPreset = presets.getReference (0);
+        return;
+    }
+
+    // Saved by another instance, or deleted since: it stays current under its own name, and
+    // the next use of the list rescans (no file is touched here, inside a host's restore).
+    PresetInfo unlisted;
+    unlisted.name = juce::File::createFileWithoutCheckingPath (path).getFileNameWithoutExtension();
+    unlisted.path = path;
+    unlisted.preset_index = -1;
+    currentPreset = unlisted;
+    scannedLibraryChange = 0;
 }
 
 PresetInfo PresetManager::getPresetByIndex (int index) const
@@ -599,7 +667,7 @@ void PresetManager::finishSave (const juce::File& written, const juce::String& a
 {
     processor.stateSaved (true, false);
     processor.refreshHostPrograms();
-    rescanPresets();
+    rescan (++libraryChanges());
     {
         const juce::ScopedLock sl (presetLock);
         const auto path = written.getFullPathName();
@@ -773,24 +841,21 @@ void PresetManager::removeListener (Listener* listener)
 void PresetManager::notify (bool saved)
 {
     const auto preset = getCurrentPreset();
-    onMessageThread (self, [saved, preset] (PresetManager& m) { m.callListeners (saved, preset); });
+    onMessageThread (self, [saved, preset] (PresetManager& m)
+    {
+        m.callListeners ([saved, &preset] (Listener& l) { saved ? l.presetSaved (preset) : l.presetLoaded (preset); });
+    });
 }
 
-void PresetManager::callListeners (bool saved, const PresetInfo& preset)
+template <typename Call>
+void PresetManager::callListeners (Call&& call)
 {
     // In registration order; a listener removed during the round is not called afterwards.
     const auto round = listeners;
 
     for (auto* listener : round)
-    {
-        if (! listeners.contains (listener))
-            continue;
-
-        if (saved)
-            listener->presetSaved (preset);
-        else
-            listener->presetLoaded (preset);
-    }
+        if (listeners.contains (listener))
+            call (*listener);
 }
 
 void PresetManager::showError (const juce::String& message) const

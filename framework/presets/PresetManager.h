@@ -48,6 +48,9 @@ public:
         virtual ~Listener() = default;
         virtual void presetSaved (PresetInfo) {}
         virtual void presetLoaded (PresetInfo) {}
+        /** The list was rescanned for a preset saved elsewhere: indices may have moved.
+            Always called on the message thread, after the rescan. */
+        virtual void presetListChanged() {}
     };
 
     PresetManager (TarsikProcessor& processor,
@@ -61,6 +64,12 @@ public:
     static juce::String getStateType (const juce::String& productName);
 
     void rescanPresets();
+
+    /** Rescans when a preset was saved through another manager of the process since this
+        one last scanned, or when a restore named a preset the list lacked; true when it
+        rescanned. The current preset stays current by its path. Called before a list is
+        used on the message thread or a host thread; never on the audio thread. */
+    bool rescanIfOutdated();
     juce::ValueTree scanPresetFolder (const juce::File& root, const juce::String& rootName);
     static void sortPresetFolder (juce::ValueTree folder);
     void indexPresets (juce::ValueTree tree);
@@ -76,11 +85,16 @@ public:
     bool loadPreviousPreset();
     bool loadNextPreset();
     bool loadRandomPreset();
+    /** The first entry with this path becomes current; an empty path that no entry has makes
+        the first entry current. Any other path stays current, unlisted (preset_index -1) and
+        named after its file, and the list is rescanned when next used: a preset saved
+        elsewhere is listed then, and a deleted one keeps its path for the next state save. */
     void setCurrentPresetByPath (const juce::String& path);
 
     PresetInfo getPresetByIndex (int index) const;
     PresetInfo getCurrentPreset() const;
     PresetInfo getInitialPreset() const;
+    /** -1 while the current preset is not in the list. */
     int getCurrentPresetIndex() const;
     juce::StringArray getAllCategories() const;
     bool presetExists (const juce::String& name) const;
@@ -137,11 +151,16 @@ public:
 
 private:
     void finishSave (const juce::File& written, const juce::String& author);
+    /** Scans the folders and puts the result in place unless a scan of a later library
+        change is in already; the current preset is then found again by its path. */
+    void rescan (juce::uint64 libraryChange);
+    void reselectCurrentPreset();
     void showError (const juce::String& message) const;
     void showSuccess (const juce::String& message) const;
     void showToast (bool isError, const juce::String& message) const;
     void notify (bool saved);
-    void callListeners (bool saved, const PresetInfo& preset);
+    template <typename Call>
+    void callListeners (Call&& call);
     template <typename Predicate>
     bool anyPreset (Predicate&& predicate) const;
 
@@ -157,7 +176,9 @@ private:
     std::unique_ptr<juce::FileChooser> fileChooser;
     juce::Array<Listener*> listeners;
 
-    // Guards presetTree, presets, currentPreset and initialState.
+    juce::uint64 scannedLibraryChange = 0; // 0: outdated
+
+    // Guards presetTree, presets, currentPreset, initialState and scannedLibraryChange.
     juce::CriticalSection presetLock;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (PresetManager)

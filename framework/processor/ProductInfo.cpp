@@ -5,7 +5,7 @@ namespace tarsik
 namespace
 {
 juce::SpinLock overrideLock;
-juce::File userOverride, commonOverride;
+juce::File userOverride, commonOverride, machineRootOverride;
 
 juce::File usableFolder (const juce::String& path)
 {
@@ -73,6 +73,30 @@ juce::File SystemFolders::getCommonApplicationData()
         overridden = commonOverride;
     }
     return resolve (overridden, "TARSIK_COMMON_APPDATA", juce::File::commonApplicationDataDirectory);
+}
+
+juce::File SystemFolders::getMachineRoot()
+{
+    juce::File overridden;
+    {
+        const juce::SpinLock::ScopedLockType sl (overrideLock);
+        overridden = machineRootOverride;
+    }
+
+    const auto path = overridden != juce::File() ? overridden.getFullPathName()
+                                                 : juce::SystemStats::getEnvironmentVariable ("TARSIK_MACHINE_ROOT", {});
+    return juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File ("/");
+}
+
+juce::File SystemFolders::getMachineFile (const juce::String& absolutePath)
+{
+    return getMachineRoot().getChildFile (absolutePath.trimCharactersAtStart ("/"));
+}
+
+void SystemFolders::setMachineRoot (const juce::File& root)
+{
+    const juce::SpinLock::ScopedLockType sl (overrideLock);
+    machineRootOverride = root;
 }
 
 void SystemFolders::setOverrides (const juce::File& user, const juce::File& common)

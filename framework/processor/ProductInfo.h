@@ -33,5 +33,12 @@ struct SystemFolders
 
     /** Replaces both folders for this process; empty Files return to the defaults. */
     static void setOverrides (const juce::File& user, const juce::File& common);
+
+    /** A file of the machine's own (kernel facts such as "/proc/cpuinfo") below the machine
+        root: "/" unless the environment variable TARSIK_MACHINE_ROOT or setMachineRoot
+        names another absolute folder (tests give the machine a fixture). */
+    static juce::File getMachineFile (const juce::String& absolutePath);
+    static juce::File getMachineRoot();
+    static void setMachineRoot (const juce::File& root);
 };
 } // namespace tarsik

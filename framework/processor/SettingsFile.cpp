@@ -1,4 +1,5 @@
 #include "framework/processor/SettingsFile.h"
+#include "framework/processor/FileReplacement.h"
 #include "framework/processor/ProductInfo.h"
 
 namespace tarsik
@@ -11,6 +12,18 @@ SettingsFile::SettingsFile()
 SettingsFile::~SettingsFile()
 {
     saveReportingFailure();
+    setNeedsToBeSaved (false); // JUCE's own last save would not notice a full disk
+}
+
+bool SettingsFile::saveIfNeeded()
+{
+    return savePropertiesKeepingTheOldFile (*this);
+}
+
+bool SettingsFile::save()
+{
+    setNeedsToBeSaved (true);
+    return savePropertiesKeepingTheOldFile (*this);
 }
 
 juce::File SettingsFile::getLocation()

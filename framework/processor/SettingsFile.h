@@ -20,6 +20,11 @@ public:
 
     static constexpr int millisecondsBeforeSaving = 3000;
 
+    /** JUCE's saves, except that one cut short by a full disk, which JUCE counts as done,
+        fails and leaves the file that was there. */
+    bool saveIfNeeded();
+    bool save();
+
 private:
     void timerCallback() override;
     void saveReportingFailure();

@@ -40,11 +40,18 @@ void TarsikLogger::logMessage (const juce::String& message)
 
     if (out.openedOk())
     {
+        const auto start = out.getPosition();
         out << line << out.getNewLineString();
         out.flush();
 
-        if (out.getStatus().wasOk())
+        // Another process may have added its lines since: only a file that ends short of
+        // this line's end has been cut.
+        if (out.getStatus().wasOk() && file.getSize() >= out.getPosition())
             return;
+
+        // A full disk cuts the line short without an error: the log keeps whole lines only.
+        out.setPosition (start);
+        out.truncate();
     }
 
     std::cerr << "(cannot write " << file.getFullPathName() << ") " << line << std::endl;

@@ -44,6 +44,7 @@ TarsikProcessor::TarsikProcessor (const BusesProperties& buses)
 TarsikProcessor::~TarsikProcessor()
 {
     holdMessageThreadWhileDeleted();
+    removeListener (&hostReportListener);
 
     for (const auto& id : listenedParameterIds)
         parameterState.removeParameterListener (id, this);
@@ -70,6 +71,11 @@ const juce::String TarsikProcessor::getName() const
 
 void TarsikProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
+    ++blockCount;
+
+    if (anyToSettle.exchange (false))
+        settleRestoredParameters();
+
     if (anyDeferredChange.exchange (false))
         applyDeferredParameterChanges();
 
@@ -102,6 +108,79 @@ void TarsikProcessor::applyDeferredParameterChanges()
         if (deferredChanges[(size_t) i].exchange (false))
             if (auto* value = parameterState.getRawParameterValue (listenedParameterIds[i]))
                 parameterChanged (listenedParameterIds[i], value->load());
+}
+
+//==============================================================================
+void TarsikProcessor::HostReportListener::audioProcessorParameterChanged (juce::AudioProcessor*, int index, float)
+{
+    // A restore's own reports do not count: the VST3 wrapper drops them, the others hand
+    // them over at once.
+    if (restoringOnThisThread() == &owner || ! juce::isPositiveAndBelow (index, (int) owner.hostReports.size()))
+        return;
+
+    auto& report = owner.hostReports[(size_t) index];
+    report.value = owner.getParameters().getUnchecked (index)->getValue();
+    report.block = owner.blockCount.load();
+}
+
+void TarsikProcessor::noteReportsOnTheirWay()
+{
+    // A report made before the previous block started has reached the host at its end.
+    const auto now = blockCount.load();
+
+    for (auto& report : hostReports)
+    {
+        const auto block = report.block.load();
+        if (block != HostReport::never && now - block <= 1)
+        {
+            report.beforeRestore = report.value.load();
+            report.toSettle = true;
+        }
+    }
+}
+
+void TarsikProcessor::noteRestoredValues()
+{
+    restoredTree = parameterState.state;
+
+    bool anyOnItsWay = false;
+    for (int i = 0; i < (int) hostReports.size(); ++i)
+    {
+        auto& report = hostReports[(size_t) i];
+        if (report.toSettle.load())
+        {
+            report.restored = getParameters().getUnchecked (i)->getValue();
+            anyOnItsWay = true;
+        }
+    }
+
+    if (anyOnItsWay)
+        anyToSettle = true;
+}
+
+void TarsikProcessor::settleRestoredParameters()
+{
+    const juce::ScopedLock sl (processLock);
+    const auto presetLoadedSince = ! (parameterState.state == restoredTree);
+
+    for (int i = 0; i < (int) hostReports.size(); ++i)
+    {
+        auto& report = hostReports[(size_t) i];
+        if (! report.toSettle.exchange (false) || presetLoadedSince)
+            continue;
+
+        const auto before = report.beforeRestore.load(), restored = report.restored.load();
+        if (before == restored)
+            continue;
+
+        auto* parameter = getParameters().getUnchecked (i);
+        const auto now = parameter->getValue();
+
+        if (now == before)
+            parameter->setValueNotifyingHost (restored);
+        else
+            parameter->sendValueChangedMessageToListeners (now);
+    }
 }
 
 //==============================================================================
@@ -246,6 +325,11 @@ void TarsikProcessor::initialiseState()
     for (auto* parameter : getParameters())
         if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
             parameterChanged (ranged->getParameterID(), ranged->convertFrom0to1 (ranged->getValue()));
+
+    for (int i = 0; i < getParameters().size(); ++i)
+        hostReports.emplace_back();
+
+    addListener (&hostReportListener);
 }
 
 bool TarsikProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
@@ -263,19 +347,27 @@ bool TarsikProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 }
 
 //==============================================================================
+// The host asks for its program list on its own threads, never the audio thread: presets
+// saved by other instances are listed from here on.
 int TarsikProcessor::getNumPrograms()
 {
+    presetManager.rescanIfOutdated();
+
     // Hosts expect at least one program.
     return juce::jmax (1, presetManager.getNumPresets());
 }
 
 int TarsikProcessor::getCurrentProgram()
 {
-    return presetManager.getCurrentPresetIndex();
+    presetManager.rescanIfOutdated();
+
+    // A preset the list lacks (its file was deleted) has no program of its own.
+    return juce::jmax (0, presetManager.getCurrentPresetIndex());
 }
 
 const juce::String TarsikProcessor::getProgramName (int index)
 {
+    presetManager.rescanIfOutdated();
     return presetManager.getPresetByIndex (index).name;
 }
 
@@ -300,6 +392,12 @@ const TarsikProcessor*& TarsikProcessor::refreshingHostOnThisThread()
 {
     static thread_local const TarsikProcessor* refreshing = nullptr;
     return refreshing;
+}
+
+const TarsikProcessor*& TarsikProcessor::restoringOnThisThread()
+{
+    static thread_local const TarsikProcessor* restoring = nullptr;
+    return restoring;
 }
 
 void TarsikProcessor::refreshHostPrograms()
@@ -384,7 +482,16 @@ void TarsikProcessor::setStateInformation (const void* data, int sizeInBytes)
     const auto presetPath = tree.getProperty ("preset_path").toString();
     tree.removeProperty ("preset_path", nullptr);
 
-    parameterState.replaceState (tree);
+    noteReportsOnTheirWay();
+
+    {
+        auto& restoring = restoringOnThisThread();
+        const auto* const outer = std::exchange (restoring, this);
+        parameterState.replaceState (tree);
+        restoring = outer;
+    }
+    noteRestoredValues();
+
     presetManager.setCurrentPresetByPath (presetPath);
 
     stateLoaded (false, false);

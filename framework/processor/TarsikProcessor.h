@@ -89,7 +89,7 @@ public:
     juce::AudioProcessorValueTreeState& getParameterState() noexcept { return parameterState; }
     tovi::ToastManager& getToastManager() noexcept { return toastManager; }
     PresetManager& getPresetManager() noexcept { return presetManager; }
-    juce::PropertiesFile& getSettingsFile() noexcept { return settingsFile; }
+    SettingsFile& getSettingsFile() noexcept { return settingsFile; }
     juce::CriticalSection& getProcessLock() noexcept { return processLock; }
 
     bool isEditorOpen() const noexcept { return openEditorCount.load() > 0; }
@@ -191,11 +191,52 @@ private:
     /** The processor whose refreshHostPrograms runs on this thread, if any. */
     static const TarsikProcessor*& refreshingHostOnThisThread();
 
+    /** The processor whose setStateInformation runs on this thread, if any. */
+    static const TarsikProcessor*& restoringOnThisThread();
+
+    /** What the host was last told of one parameter. JUCE's VST3 wrapper hands what the
+        processor reports away from its message thread to the host at the end of the next
+        block, and drops what a state restore reports: a program loaded before a restore
+        would reach the host after it, and the host would set it again. So the parameters
+        whose reports may still be on their way when a state is restored are settled at the
+        next block: reported again with their restored values, and put back to them when
+        the host has meanwhile handed back what it was told before; unless a preset has been
+        loaded since the restore, which is then the newer word. */
+    struct HostReport
+    {
+        static constexpr juce::int64 never = -1;
+        std::atomic<juce::int64> block { never }; // blockCount at the report
+        std::atomic<float> value { 0.0f };        // normalised, as the parameter then held it
+        std::atomic<bool> toSettle { false };
+        std::atomic<float> beforeRestore { 0.0f }, restored { 0.0f };
+    };
+
+    class HostReportListener : public juce::AudioProcessorListener
+    {
+    public:
+        explicit HostReportListener (TarsikProcessor& p) : owner (p) {}
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override;
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+
+    private:
+        TarsikProcessor& owner;
+    };
+
+    void noteReportsOnTheirWay();
+    void noteRestoredValues();
+    void settleRestoredParameters();
+
     void deferParameterChange (const juce::String& parameterId) noexcept;
     void applyDeferredParameterChanges();
 
     std::deque<std::atomic<bool>> deferredChanges; // one per listened parameter
     std::atomic<bool> anyDeferredChange { false };
+
+    std::deque<HostReport> hostReports; // one per parameter, in host order
+    HostReportListener hostReportListener { *this };
+    std::atomic<juce::int64> blockCount { 0 };
+    std::atomic<bool> anyToSettle { false };
+    juce::ValueTree restoredTree; // the last restore's; a preset loaded since replaced it
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TarsikProcessor)
 };

@@ -20,10 +20,11 @@ bool isLoopbackHost (const juce::String& host)
 
 #if JUCE_LINUX || JUCE_BSD
 // JUCE's own Linux recipe starts `cat` and `lscpu` through PATH and waits for them;
-// this reads the same facts straight from the kernel's files.
+// this reads the same facts straight from the kernel's files. The files are taken as `cat`
+// prints them, line end included, so that the identifier is the one JUCE gives.
 juce::String readSystemFile (const char* path)
 {
-    return juce::File (path).loadFileAsString().trim();
+    return SystemFolders::getMachineFile (path).loadFileAsString();
 }
 
 juce::String cpuInfoValue (const juce::StringArray& lines, const juce::String& key)
@@ -46,7 +47,7 @@ juce::String computeDeviceId()
              + readSystemFile ("/sys/class/dmi/id/bios_version");
 
     juce::StringArray cpuLines;
-    cpuLines.addLines (juce::File ("/proc/cpuinfo").loadFileAsString());
+    cpuLines.addLines (SystemFolders::getMachineFile ("/proc/cpuinfo").loadFileAsString());
 
     data += cpuInfoValue (cpuLines, "cpu family")
           + cpuInfoValue (cpuLines, "model")
@@ -265,7 +266,22 @@ juce::String UpdateChecker::describeOperatingSystem (juce::SystemStats::Operatin
 
 juce::String UpdateChecker::getDeviceId()
 {
-    static const auto id = computeDeviceId();
+    // Read once per machine root (once per process outside tests).
+    static juce::SpinLock lock;
+    static juce::File root;
+    static juce::String id;
+
+    const auto currentRoot = SystemFolders::getMachineRoot();
+    {
+        const juce::SpinLock::ScopedLockType sl (lock);
+        if (id.isNotEmpty() && root == currentRoot)
+            return id;
+    }
+
+    const auto computed = computeDeviceId();
+    const juce::SpinLock::ScopedLockType sl (lock);
+    root = currentRoot;
+    id = computed;
     return id;
 }
 

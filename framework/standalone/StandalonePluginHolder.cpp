@@ -1,6 +1,7 @@
 #include "framework/standalone/StandalonePluginHolder.h"
 
 #include "framework/dsp/OutsideNumbers.h"
+#include "framework/processor/FileReplacement.h"
 #include "framework/processor/TarsikProcessor.h"
 #include "framework/processor/ProductInfo.h"
 
@@ -485,8 +486,9 @@ juce::File StandalonePluginHolder::getDefaultTestAudioFile()
 
     const auto file = folder.getChildFile ("Zorv Loop.wav");
 
+    // Written whole or not at all: a cut-off loop would stay in place for every later start.
     if (! file.existsAsFile() && folder.createDirectory().wasOk())
-        file.replaceWithData (ZorvStandaloneData::ZorvLoop_wav, (size_t) ZorvStandaloneData::ZorvLoop_wavSize);
+        replaceFileContent (file, ZorvStandaloneData::ZorvLoop_wav, (size_t) ZorvStandaloneData::ZorvLoop_wavSize);
 
     return file;
 }
@@ -595,12 +597,8 @@ void StandalonePluginHolder::promptSaveState (const juce::String& fileSuffix)
                             juce::MemoryBlock data;
                             processor->getStateInformation (data);
 
-                            // Written beside the file and moved over it: a failed write
-                            // leaves the file there is.
-                            juce::TemporaryFile temporary (file, juce::TemporaryFile::useHiddenFile);
-                            return data.getSize() > 0
-                                && temporary.getFile().appendData (data.getData(), data.getSize())
-                                && temporary.overwriteTargetFileWithTemporary();
+                            // A failed write leaves the file there is.
+                            return data.getSize() > 0 && replaceFileContent (file, data.getData(), data.getSize());
                         },
                         "Error whilst saving", "Couldn't write to the specified file!");
 }

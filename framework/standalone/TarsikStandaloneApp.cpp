@@ -1,5 +1,6 @@
 #include "framework/standalone/TarsikStandaloneApp.h"
 
+#include "framework/processor/FileReplacement.h"
 #include "framework/processor/ProductInfo.h"
 
 namespace tarsik
@@ -50,7 +51,13 @@ void TarsikStandaloneApp::shutdown()
 {
     mainWindow = nullptr;
     queuedWindowEvents = nullptr;
-    appProperties.saveIfNeeded();
+
+    // A save that a full disk cuts short keeps the settings there were; the changes it could
+    // not write are given up rather than written by JUCE's own save at destruction.
+    if (auto* settings = appProperties.getUserSettings(); settings != nullptr && ! savePropertiesKeepingTheOldFile (*settings))
+        settings->setNeedsToBeSaved (false);
+
+    appProperties.saveIfNeeded(); // the common settings, which nothing here changes
 }
 
 void TarsikStandaloneApp::systemRequestedQuit()

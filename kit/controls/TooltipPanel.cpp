@@ -20,7 +20,8 @@ void TooltipPanel::updateFromMouse()
 {
     auto* under = juce::Desktop::getInstance().getMainMouseSource().getComponentUnderMouse();
 
-    if (under == nullptr)
+    // Over no window, or over another window (another editor, a host's own): keep the text.
+    if (under == nullptr || under->getTopLevelComponent() != getTopLevelComponent())
         return;
 
     const auto text = [under]() -> juce::String

@@ -5,7 +5,8 @@
 
 namespace tovi
 {
-/** The strip that shows the tooltip of the component under the mouse, polled 30 times a second. */
+/** The strip that shows the tooltip of the component under the mouse, polled 30 times a
+    second, for components in its own window only. */
 class TooltipPanel : public Panel,
                      private juce::Timer
 {
@@ -16,7 +17,8 @@ public:
 
     juce::String getShownText() const { return tooltipLabel.getText(); }
 
-    /** Reads the tooltip of the component under the main mouse source; the timer's work. */
+    /** Reads the tooltip of the component under the main mouse source when it shares this
+        strip's top-level component; the timer's work. */
     void updateFromMouse();
 
 private:

@@ -28,26 +28,6 @@ void writeUserPreset (LoadedPlugin& source, const juce::String& name, const std:
     ASSERT_TRUE (userPresetFolder().getChildFile (name + ".tpre").replaceWithText (xml->toString()));
 }
 
-/** Chooses the program until `applied` holds: a program change just after a state restore
-    (which a host may make when it loads the plug-in) is ignored for a second. */
-void chooseProgram (LoadedPlugin& plugin, const juce::String& name, const std::function<bool()>& applied)
-{
-    const auto programs = plugin.getProgramNames();
-    const auto index = programs.indexOf (name);
-    ASSERT_GE (index, 0) << programs.joinIntoString (", ");
-
-    const auto deadline = juce::Time::getMillisecondCounter() + 5000;
-    do
-    {
-        ASSERT_TRUE (plugin.setProgram (index));
-        if (applied())
-            return;
-        juce::Thread::sleep (50);
-    } while (juce::Time::getMillisecondCounter() < deadline);
-
-    FAIL() << "the program \"" << name << "\" was not applied within 5 s";
-}
-
 class UserPresetAsHostProgram : public ::testing::TestWithParam<Format>
 {
 protected:

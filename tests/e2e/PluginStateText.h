@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 
 namespace zorv::e2e
 {
@@ -59,5 +60,25 @@ inline juce::String valueInState (const juce::MemoryBlock& saved, const juce::St
             if (param->getStringAttribute ("id") == id)
                 return param->getStringAttribute ("value");
     return {};
+}
+
+/** Chooses the program until `applied` holds: a program change just after a state restore
+    (which a host may make when it loads the plug-in) is ignored for a second. */
+inline void chooseProgram (LoadedPlugin& plugin, const juce::String& name, const std::function<bool()>& applied)
+{
+    const auto programs = plugin.getProgramNames();
+    const auto index = programs.indexOf (name);
+    ASSERT_GE (index, 0) << programs.joinIntoString (", ");
+
+    const auto deadline = juce::Time::getMillisecondCounter() + 5000;
+    do
+    {
+        ASSERT_TRUE (plugin.setProgram (index));
+        if (applied())
+            return;
+        juce::Thread::sleep (50);
+    } while (juce::Time::getMillisecondCounter() < deadline);
+
+    FAIL() << "the program \"" << name << "\" was not applied within 5 s";
 }
 } // namespace zorv::e2e

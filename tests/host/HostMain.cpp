@@ -1,6 +1,7 @@
 // zorvhost: loads a Zorv deliverable through its entry points, lists what it offers
 // and runs a short generated signal through it; with --editor-picture it also opens the
-// plug-in's editor in a window while audio plays and saves a picture of it.
+// plug-in's editor in a window while audio plays and saves a picture of it; with --stay-until
+// it keeps the plug-in loaded until a file exists.
 #include "tests/host/PluginHost.h"
 #include "tests/host/ScreenGrab.h"
 
@@ -160,7 +161,16 @@ bool saveEditorPicture (LoadedPlugin& plugin, const juce::File& png)
     return true;
 }
 
-int run (Format format, const juce::File& file, const juce::File& editorPicture)
+/** Keeps the plug-in loaded until the file exists (at most a minute): a test that waits for
+    what the instance does on a thread of its own says when it has seen it. */
+void stayLoadedUntil (const juce::File& signal)
+{
+    const auto end = juce::Time::getMillisecondCounter() + 60000;
+    while (signal != juce::File() && ! signal.exists() && juce::Time::getMillisecondCounter() < end)
+        juce::Thread::sleep (10);
+}
+
+int run (Format format, const juce::File& file, const juce::File& editorPicture, const juce::File& stayUntil)
 {
     juce::String error;
     auto plugin = load (format, file, error);
@@ -200,6 +210,7 @@ int run (Format format, const juce::File& file, const juce::File& editorPicture)
     if (editorPicture != juce::File() && ! saveEditorPicture (*plugin, editorPicture))
         return 1;
 
+    stayLoadedUntil (stayUntil);
     return 0;
 }
 } // namespace
@@ -229,11 +240,19 @@ int main (int argc, char** argv)
         args.removeRange (pictureIndex, 2);
     }
 
+    juce::File stayUntil;
+    const auto stayIndex = args.indexOf ("--stay-until");
+    if (stayIndex >= 0 && stayIndex + 1 < args.size())
+    {
+        stayUntil = juce::File::getCurrentWorkingDirectory().getChildFile (args[stayIndex + 1]);
+        args.removeRange (stayIndex, 2);
+    }
+
     if (args.size() != 1)
     {
-        std::cerr << "usage: zorvhost [--format vst3|vst|aax] [--editor-picture <png>] <plug-in path>" << std::endl;
+        std::cerr << "usage: zorvhost [--format vst3|vst|aax] [--editor-picture <png>] [--stay-until <file>] <plug-in path>" << std::endl;
         return 2;
     }
 
-    return run (format, juce::File::getCurrentWorkingDirectory().getChildFile (args[0]), editorPicture);
+    return run (format, juce::File::getCurrentWorkingDirectory().getChildFile (args[0]), editorPicture, stayUntil);
 }

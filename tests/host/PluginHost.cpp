@@ -1,10 +1,18 @@
 #include "tests/host/PluginHost.h"
 #include "platform/aax/ZorvAax.h"
 #include "tests/host/ScreenGrab.h"
+#include "tests/host/X11HostWindow.h"
 
 #include <dlfcn.h>
 
+namespace vst2
+{
+#include <pluginterfaces/vst2.x/aeffect.h>
+#include <pluginterfaces/vst2.x/aeffectx.h>
+} // namespace vst2
+
 #include <algorithm>
+#include <utility>
 
 namespace zorv::host
 {
@@ -109,15 +117,134 @@ private:
 };
 
 //==============================================================================
+/** A plain X11 host window, its events handled on the message loop as they come. */
+class X11WindowOnLoop
+{
+public:
+    static std::unique_ptr<X11WindowOnLoop> open (const juce::String& title, int width, int height)
+    {
+        auto window = X11HostWindow::create (title.toStdString(), width, height);
+        return window != nullptr ? std::unique_ptr<X11WindowOnLoop> (new X11WindowOnLoop (std::move (window))) : nullptr;
+    }
+
+    ~X11WindowOnLoop() { juce::LinuxEventLoop::unregisterFdCallback (window->getConnectionNumber()); }
+
+    X11HostWindow& get() { return *window; }
+    void* getHandle() const { return (void*) (juce::pointer_sized_uint) window->getWindow(); }
+
+    juce::Point<int> toScreen (juce::Point<int> inWindow) const
+    {
+        auto x = inWindow.x, y = inWindow.y;
+        return window->toScreen (x, y) ? juce::Point<int> (x, y) : inWindow;
+    }
+
+    juce::Image takePicture (juce::Rectangle<int> area) const { return grabWindowArea (getHandle(), area); }
+
+private:
+    explicit X11WindowOnLoop (std::unique_ptr<X11HostWindow> w) : window (std::move (w))
+    {
+        window->handleEvents();
+        juce::LinuxEventLoop::registerFdCallback (window->getConnectionNumber(), [this] (int) { window->handleEvents(); });
+    }
+
+    std::unique_ptr<X11HostWindow> window;
+};
+
+/** JUCE's hosted editor (VST3) inside a plain X11 host window. */
+class EditorInX11Window final : public OpenEditor
+{
+public:
+    EditorInX11Window (std::unique_ptr<X11WindowOnLoop> w, std::unique_ptr<juce::AudioProcessorEditor> e)
+        : window (std::move (w)), editor (std::move (e))
+    {
+        editor->setTopLeftPosition (0, 0);
+        editor->addToDesktop (0, window->getHandle());
+        editor->setVisible (true);
+    }
+
+    ~EditorInX11Window() override { editor.reset(); }
+
+    juce::Point<int> toScreen (juce::Point<int> inEditor) const override { return window->toScreen (inEditor); }
+    juce::Image takePicture() const override { return window->takePicture (editor->getLocalBounds()); }
+
+private:
+    std::unique_ptr<X11WindowOnLoop> window;
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+};
+
+/** A VST editor opened through the plug-in's dispatcher inside a plain X11 host window, its
+    idle called every 40 ms. */
+class VstEditorInX11Window final : public OpenEditor,
+                                   private juce::Timer
+{
+public:
+    static std::unique_ptr<OpenEditor> open (vst2::AEffect& effect, const juce::String& title, juce::String& error)
+    {
+        vst2::ERect* rect = nullptr;
+        effect.dispatcher (&effect, vst2::effEditGetRect, 0, 0, &rect, 0.0f);
+        if (rect == nullptr || rect->right <= rect->left || rect->bottom <= rect->top)
+        {
+            error = "The plug-in gave no editor size";
+            return {};
+        }
+
+        const juce::Rectangle<int> bounds (rect->right - rect->left, rect->bottom - rect->top);
+        auto window = X11WindowOnLoop::open (title, bounds.getWidth(), bounds.getHeight());
+        if (window == nullptr)
+        {
+            error = "There is no display to open the editor on";
+            return {};
+        }
+
+        if (effect.dispatcher (&effect, vst2::effEditOpen, 0, 0, window->getHandle(), 0.0f) == 0)
+        {
+            error = "The plug-in opened no editor";
+            return {};
+        }
+
+        return std::unique_ptr<OpenEditor> (new VstEditorInX11Window (effect, std::move (window), bounds));
+    }
+
+    ~VstEditorInX11Window() override
+    {
+        stopTimer();
+        effect.dispatcher (&effect, vst2::effEditClose, 0, 0, nullptr, 0.0f);
+    }
+
+    juce::Point<int> toScreen (juce::Point<int> inEditor) const override { return window->toScreen (inEditor); }
+    juce::Image takePicture() const override { return window->takePicture (bounds); }
+
+private:
+    static constexpr int idlePeriodMs = 40;
+
+    VstEditorInX11Window (vst2::AEffect& e, std::unique_ptr<X11WindowOnLoop> w, juce::Rectangle<int> b)
+        : effect (e), window (std::move (w)), bounds (b)
+    {
+        startTimer (idlePeriodMs);
+    }
+
+    void timerCallback() override { effect.dispatcher (&effect, vst2::effEditIdle, 0, 0, nullptr, 0.0f); }
+
+    vst2::AEffect& effect;
+    std::unique_ptr<X11WindowOnLoop> window;
+    juce::Rectangle<int> bounds;
+};
+
+//==============================================================================
 /** VST3 and VST plug-ins through JUCE's own hosting. */
-class JucePlugin final : public LoadedPlugin
+class JucePlugin final : public LoadedPlugin,
+                         private juce::AudioProcessorListener
 {
 public:
     explicit JucePlugin (std::unique_ptr<juce::AudioPluginInstance> p, Format f)
-        : instance (std::move (p)), format (f) {}
+        : instance (std::move (p)), format (f)
+    {
+        instance->addListener (this);
+    }
 
     ~JucePlugin() override
     {
+        instance->removeListener (this);
         instance->releaseResources();
     }
 
@@ -268,6 +395,12 @@ public:
         instance->setStateInformation (state.getData(), (int) state.getSize());
     }
 
+    std::map<int, float> takeReportedChanges() override
+    {
+        const juce::ScopedLock sl (reportLock);
+        return std::exchange (reported, {});
+    }
+
     juce::StringArray getProgramNames() override
     {
         juce::StringArray names;
@@ -286,12 +419,23 @@ public:
 
     bool hasEditor() const override { return instance->hasEditor(); }
 
-    std::unique_ptr<OpenEditor> openEditor (juce::String& error) override
+    std::unique_ptr<OpenEditor> openEditor (juce::String& error, HostWindow hostWindow) override
     {
         if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
         {
             error = "There is no display to open the editor on";
             return {};
+        }
+
+        if (hostWindow == HostWindow::x11 && format == Format::vst)
+        {
+            struct : juce::ExtensionsVisitor
+            {
+                void visitVSTClient (const VSTClient& client) override { effect = client.getAEffectPtr(); }
+                ::AEffect* effect = nullptr;
+            } visitor;
+            instance->getExtensions (visitor);
+            return VstEditorInX11Window::open (*reinterpret_cast<vst2::AEffect*> (visitor.effect), getName(), error);
         }
 
         std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
@@ -301,13 +445,24 @@ public:
             return {};
         }
 
+        if (hostWindow == HostWindow::x11)
+        {
+            auto window = X11WindowOnLoop::open (getName(), editor->getWidth(), editor->getHeight());
+            if (window == nullptr)
+            {
+                error = "There is no display to open the editor on";
+                return {};
+            }
+            return std::make_unique<EditorInX11Window> (std::move (window), std::move (editor));
+        }
+
         return std::make_unique<EditorInWindow> (getName(), std::move (editor));
     }
 
     juce::Image takeEditorPicture (const std::function<bool (const juce::Image&)>& isShown, int timeoutMs,
                                    juce::String& error) override
     {
-        auto editor = openEditor (error);
+        auto editor = openEditor (error, HostWindow::juce);
         if (editor == nullptr)
             return {};
 
@@ -329,10 +484,21 @@ public:
     }
 
 private:
+    // The plug-in tells the host of its changes on any thread.
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override
+    {
+        const juce::ScopedLock sl (reportLock);
+        reported[index] = value;
+    }
+
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+
     std::unique_ptr<juce::AudioPluginInstance> instance;
     Format format;
     juce::AudioBuffer<float> work;
     int channels = 2;
+    juce::CriticalSection reportLock;
+    std::map<int, float> reported;
 };
 
 std::unique_ptr<LoadedPlugin> loadWithJuce (juce::AudioPluginFormat& pluginFormat, Format format,
@@ -496,6 +662,7 @@ public:
         functions.setState (instance, state.getData(), (int32_t) state.getSize());
     }
 
+    std::map<int, float> takeReportedChanges() override { return {}; }
     juce::StringArray getProgramNames() override { return {}; }
     bool setProgram (int) override { return false; }
 
@@ -503,7 +670,7 @@ public:
     // the processor's editor.
     bool hasEditor() const override { return false; }
 
-    std::unique_ptr<OpenEditor> openEditor (juce::String& error) override
+    std::unique_ptr<OpenEditor> openEditor (juce::String& error, HostWindow) override
     {
         error = "The AAX stand-in offers no editor through its entry points";
         return {};
@@ -511,7 +678,7 @@ public:
 
     juce::Image takeEditorPicture (const std::function<bool (const juce::Image&)>&, int, juce::String& error) override
     {
-        openEditor (error);
+        openEditor (error, HostWindow::juce);
         return {};
     }
 

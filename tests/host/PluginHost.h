@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -57,6 +58,18 @@ public:
     virtual juce::Image takePicture() const = 0;
 };
 
+/** The host's top-level window that an editor opens in. */
+enum class HostWindow
+{
+    /** JUCE's own window; the format's editor as JUCE's hosting embeds and drives it. */
+    juce,
+    /** A plain X11 window that takes the focus itself, as GTK and Qt hosts' windows do. A VST
+        editor in it gets its window's events at the editor's idle, which this host calls
+        every 40 ms, as Ardour does; a VST3 editor gets them from JUCE's hosting, through the
+        run loop it gives the plug-in. */
+    x11
+};
+
 /** One plug-in instance loaded from a deliverable through its own entry points. */
 class LoadedPlugin
 {
@@ -87,6 +100,13 @@ public:
     virtual juce::MemoryBlock getState() = 0;
     virtual void setState (const juce::MemoryBlock& state) = 0;
 
+    /** The parameter changes the host heard of since the last call, the latest value of each
+        by its position in the host's list (normalised): the host's own, and those the plug-in
+        reported (VST's automation callbacks, VST3's edits). JUCE's VST3 host hands the changes
+        that a VST3 plug-in reports from its processing to the plug-in's controller itself;
+        they are not here. */
+    virtual std::map<int, float> takeReportedChanges() = 0;
+
     /** Host programs; the AAX stand-in offers none. */
     virtual juce::StringArray getProgramNames() = 0;
     virtual bool setProgram (int index) = 0;
@@ -96,7 +116,7 @@ public:
 
     /** Opens the plug-in's editor in a host window on the display; null, with `error` set,
         without a display or when the plug-in makes no editor. */
-    virtual std::unique_ptr<OpenEditor> openEditor (juce::String& error) = 0;
+    virtual std::unique_ptr<OpenEditor> openEditor (juce::String& error, HostWindow window = HostWindow::juce) = 0;
 
     /** Opens the plug-in's editor in a window on the display and runs the message loop,
         taking pictures of the editor as it shows on the screen, until `isShown` accepts one

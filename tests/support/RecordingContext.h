@@ -44,8 +44,10 @@ public:
 
     /** The glyphs of each baseline, left to right, read back as characters through the
         typefaces they were drawn with (printable ASCII; anything else reads as '?'). Spaces
-        draw no glyph, so they are not read. Texts come in the order of their baselines. */
-    std::vector<Text> texts() const
+        draw no glyph, so they are not read. Texts come in the order of their baselines.
+        With `apartInHeights` above 0, glyphs further apart than that many font heights
+        start a new text on the same baseline. */
+    std::vector<Text> texts (float apartInHeights = 0.0f) const
     {
         std::map<float, std::vector<Glyph>> lines;
         for (const auto& glyph : drawnGlyphs)
@@ -55,10 +57,24 @@ public:
         for (auto& [baseline, line] : lines)
         {
             std::stable_sort (line.begin(), line.end(), [] (const Glyph& a, const Glyph& b) { return a.position.x < b.position.x; });
+            const Glyph* first = nullptr;
+            const Glyph* previous = nullptr;
             juce::String text;
             for (const auto& glyph : line)
+            {
+                if (previous != nullptr && apartInHeights > 0.0f
+                    && glyph.position.x - previous->position.x > apartInHeights * glyph.font.getHeight())
+                {
+                    result.push_back ({ text, first->position, first->colour });
+                    text.clear();
+                    first = nullptr;
+                }
+                if (first == nullptr)
+                    first = &glyph;
                 text += characterOf (glyph);
-            result.push_back ({ text, line.front().position, line.front().colour });
+                previous = &glyph;
+            }
+            result.push_back ({ text, first->position, first->colour });
         }
         return result;
     }

@@ -4,7 +4,9 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 namespace zorv::test
 {
@@ -53,6 +55,31 @@ bool xClick()
     XTestFakeButtonEvent (display, 1, False, CurrentTime);
     XFlush (display);
     return true;
+}
+
+bool xShortClick (int timeoutMs)
+{
+    if (! xClick())
+        return false;
+
+    auto* display = getDisplay();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMs);
+
+    for (;;)
+    {
+        Window root = 0, child = 0;
+        int rootX = 0, rootY = 0, x = 0, y = 0;
+        unsigned int mask = 0;
+
+        if (XQueryPointer (display, DefaultRootWindow (display), &root, &child, &rootX, &rootY, &x, &y, &mask)
+            && (mask & Button1Mask) == 0)
+            return true;
+
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    }
 }
 
 bool xPressKeys (const std::vector<const char*>& keySymbolNames)

@@ -12,6 +12,14 @@ bool xMovePointer (int screenX, int screenY);
 /** Presses and releases the first mouse button where the pointer is (XTest). */
 bool xClick();
 
+/** A short click, while the application is busy: presses and releases the first mouse
+    button where the pointer is, and returns once the display has carried out the release
+    (a window manager may hold the press for its own handling first) without running this
+    process's message loop, so that the application gets press and release in one batch,
+    as a host that handles its windows' events only now and then gives them. False without
+    a display or when the button is still down after `timeoutMs`. */
+bool xShortClick (int timeoutMs = 30000);
+
 /** Presses and releases the keys of these key symbols' names ("a", "Return", "Down"), one
     after another, as a keyboard would (XTest). */
 bool xPressKeys (const std::vector<const char*>& keySymbolNames);

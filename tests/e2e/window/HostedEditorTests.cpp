@@ -133,7 +133,10 @@ void keepPicture (const juce::Image& picture, const juce::String& name)
         juce::PNGImageFormat().writeImageToStream (picture, out);
 }
 
-/** A click of the display's own pointer at a point of the editor, as a user's mouse gives it. */
+/** A short click of the display's own pointer at a point of the editor, as a user's mouse
+    gives it: the host is busy for the moment of it, so that the editor gets press and release
+    together, as a host that calls a VST editor's idle every 40 ms gives a click shorter than
+    that. */
 ::testing::AssertionResult clickAt (const OpenEditor& editor, juce::Point<int> inEditor)
 {
     const auto onScreen = editor.toScreen (inEditor);
@@ -141,22 +144,42 @@ void keepPicture (const juce::Image& picture, const juce::String& name)
         return ::testing::AssertionFailure() << "no display with the XTest extension";
     if (! zorv::test::waitUntil ([&] { return juce::Desktop::getMousePosition() == onScreen; }))
         return ::testing::AssertionFailure() << "the pointer never got to " << onScreen.toString();
-    zorv::test::xClick();
+    if (! zorv::test::xShortClick())
+        return ::testing::AssertionFailure() << "the display never let the button go";
     return ::testing::AssertionSuccess();
 }
 
 // Where the editor (600 x 630) has the controls: the top bar's save button, the save
-// dialog's name field and its Save button, and the filter frequency knob's value.
+// dialog's fields and its Save button, and some of the filter's controls.
 const juce::Point<int> saveButtonInTopBar { 384, 19 };
-const juce::Rectangle<int> nameField { 130, 190, 340, 20 };
-const juce::Rectangle<int> caretArea { 131, 193, 8, 14 }, typedArea { 141, 193, 20, 14 };
+const juce::Rectangle<int> nameField { 130, 190, 340, 20 }, descriptionField { 130, 240, 340, 20 },
+                           categoriesField { 130, 290, 160, 20 }, authorField { 310, 290, 160, 20 };
 const juce::Point<int> saveButtonInDialog { 395, 340 };
-const juce::Rectangle<int> frequencyValue { 320, 374, 70, 16 }, qValue { 415, 374, 70, 16 };
+const juce::Rectangle<int> frequencyValue { 320, 374, 70, 16 }, qValue { 415, 374, 70, 16 },
+                           gainValue { 500, 374, 70, 16 }, outputValue { 500, 560, 70, 16 };
+const juce::Rectangle<int> frequencyKnob { 337, 297, 50, 50 }, midButton { 322, 431, 46, 18 };
+
+/** A deliverable's format and the host window its editor opens in. */
+struct Hosting
+{
+    Format format;
+    HostWindow window;
+};
+
+juce::String toString (const Hosting& hosting)
+{
+    return toString (hosting.format) + (hosting.window == HostWindow::juce ? "_JuceWindow" : "_X11Window");
+}
+
+void PrintTo (const Hosting& hosting, std::ostream* os)
+{
+    *os << toString (hosting);
+}
 
 /** The deliverable's editor, open in a host window and painted, the display held for it. */
 struct HostedEditorOnScreen
 {
-    ::testing::AssertionResult open (Format format)
+    ::testing::AssertionResult open (Format format, HostWindow window = HostWindow::juce)
     {
         if (! displayLock.enter (120000))
             return ::testing::AssertionFailure() << "the display stayed taken";
@@ -165,7 +188,7 @@ struct HostedEditorOnScreen
         juce::String error;
         plugin = load (format, deliverableInBuild (zorv::test::getBuildDir(), format), error);
         if (plugin != nullptr)
-            editor = plugin->openEditor (error);
+            editor = plugin->openEditor (error, window);
         if (editor == nullptr)
             return ::testing::AssertionFailure() << error;
 
@@ -184,7 +207,10 @@ struct HostedEditorOnScreen
     juce::Image shown;
 };
 
-TEST_P (HostedEditor, TakesANameTypedIntoTheSaveDialog)
+/** The hosted editors' text fields, each clicked once after another control had the focus. */
+class HostedEditorTyping : public ::testing::TestWithParam<Hosting> {};
+
+TEST_P (HostedEditorTyping, TakesWhatIsTypedIntoEachFieldOfTheSaveDialog)
 {
     const auto folder = juce::File (juce::SystemStats::getEnvironmentVariable ("TARSIK_APPDATA", {}));
     const auto findSaved = [&] { return folder.findChildFiles (juce::File::findFiles, true, "hosted.*"); };
@@ -192,12 +218,12 @@ TEST_P (HostedEditor, TakesANameTypedIntoTheSaveDialog)
         file.deleteFile();
 
     HostedEditorOnScreen hosted;
-    ASSERT_TRUE (hosted.open (GetParam()));
+    ASSERT_TRUE (hosted.open (GetParam().format, GetParam().window));
     auto& editor = *hosted.editor;
     const auto prefix = "hosted-editor-typing-" + toString (GetParam()).toLowerCase();
     ASSERT_TRUE (setPlainValue (*hosted.plugin, "Output", -7.5f));
 
-    // The dialog dims the editor around its panel.
+    // The dialog dims the editor around its panel; its save button had the focus.
     ASSERT_TRUE (clickAt (editor, saveButtonInTopBar));
     const auto dialog = waitForPicture (editor, [&] (const juce::Image& p)
     {
@@ -206,20 +232,35 @@ TEST_P (HostedEditor, TakesANameTypedIntoTheSaveDialog)
     keepPicture (dialog.isValid() ? dialog : editor.takePicture(), prefix + "-dialog");
     ASSERT_TRUE (dialog.isValid()) << "the save dialog never opened";
 
-    // A user types once the caret shows at the start of the field; the letters then show
-    // to the right of where it was.
-    ASSERT_TRUE (clickAt (editor, nameField.getCentre()));
-    const auto caret = waitForPicture (editor, [&] (const juce::Image& p) { return differ (p, dialog, caretArea); });
-    keepPicture (caret.isValid() ? caret : editor.takePicture(), prefix + "-clicked");
-    ASSERT_TRUE (caret.isValid()) << "no caret showed in the name field";
+    // Each field once, the one before it still focused. A user types once the caret shows
+    // at the start of the field; the letters then show to the right of where it was.
+    struct Field { const char* name; juce::Rectangle<int> area; std::vector<const char*> keys; };
+    const Field fields[] = {
+        { "name", nameField, { "h", "o", "s", "t", "e", "d" } },
+        { "description", descriptionField, { "d", "e", "e", "p" } },
+        { "categories", categoriesField, { "b", "a", "s", "s" } },
+        { "author", authorField, { "a", "l", "e", "x" } },
+    };
 
-    ASSERT_TRUE (zorv::test::xPressKeys ({ "h", "o", "s", "t", "e", "d" }));
-    const auto typed = waitForPicture (editor, [&] (const juce::Image& p) { return differ (p, dialog, typedArea); });
-    keepPicture (typed.isValid() ? typed : editor.takePicture(), prefix + "-typed");
-    ASSERT_TRUE (typed.isValid()) << "the name field shows nothing typed";
+    for (const auto& field : fields)
+    {
+        const auto caretArea = juce::Rectangle<int> (field.area.getX() + 1, field.area.getY() + 3, 8, 14);
+        const auto typedArea = juce::Rectangle<int> (field.area.getX() + 11, field.area.getY() + 3, 20, 14);
+        const auto before = editor.takePicture();
+
+        ASSERT_TRUE (clickAt (editor, field.area.getCentre()));
+        const auto caret = waitForPicture (editor, [&] (const juce::Image& p) { return differ (p, before, caretArea); });
+        keepPicture (caret.isValid() ? caret : editor.takePicture(), prefix + "-clicked-" + field.name);
+        ASSERT_TRUE (caret.isValid()) << "no caret showed in the " << field.name << " field";
+
+        ASSERT_TRUE (zorv::test::xPressKeys (field.keys));
+        const auto typed = waitForPicture (editor, [&] (const juce::Image& p) { return differ (p, before, typedArea); });
+        keepPicture (typed.isValid() ? typed : editor.takePicture(), prefix + "-typed-" + field.name);
+        ASSERT_TRUE (typed.isValid()) << "the " << field.name << " field shows nothing typed after one click into it";
+    }
 
     ASSERT_TRUE (clickAt (editor, saveButtonInDialog));
-    EXPECT_TRUE (zorv::test::waitUntil ([&] { return findSaved().size() == 1; }))
+    ASSERT_TRUE (zorv::test::waitUntil ([&] { return findSaved().size() == 1; }))
         << "no preset named \"hosted\" was saved below " << folder.getFullPathName();
 
     // The save ends with its success toast across the top of the editor.
@@ -233,6 +274,12 @@ TEST_P (HostedEditor, TakesANameTypedIntoTheSaveDialog)
     keepPicture (toast.isValid() ? toast : editor.takePicture(), prefix + "-saved");
     ASSERT_TRUE (toast.isValid()) << "no \"Preset saved\" toast";
 
+    const auto saved = juce::parseXML (findSaved()[0]);
+    ASSERT_NE (saved, nullptr);
+    EXPECT_EQ (saved->getStringAttribute ("description"), "deep");
+    EXPECT_EQ (saved->getStringAttribute ("categories"), "bass");
+    EXPECT_EQ (saved->getStringAttribute ("author"), "alex");
+
     // The new preset is the current one, and the settings saved in it are still in effect:
     // the host's list of programs, made when the instance was, ends before it.
     const auto state = hosted.plugin->getState();
@@ -242,34 +289,65 @@ TEST_P (HostedEditor, TakesANameTypedIntoTheSaveDialog)
     EXPECT_NEAR (-7.5, zorv::e2e::valueInState (state, "output").getDoubleValue(), 0.01);
 }
 
-TEST_P (HostedEditor, TakesAValueTypedIntoAKnob)
+TEST_P (HostedEditorTyping, TakesAValueTypedIntoAKnob)
 {
     HostedEditorOnScreen hosted;
-    ASSERT_TRUE (hosted.open (GetParam()));
+    ASSERT_TRUE (hosted.open (GetParam().format, GetParam().window));
     auto& editor = *hosted.editor;
-    const auto frequency = hosted.plugin->findParameter ("Frequency");
-    ASSERT_GE (frequency, 0);
-    const auto expected = juce::NormalisableRange<float> (20.0f, 20000.0f, 0.0f, 0.25f).convertTo0to1 (1000.0f);
+    const auto prefix = "hosted-editor-knob-typing-" + toString (GetParam()).toLowerCase();
 
     // A click on a value opens its text field with the text selected: typing replaces it.
-    // The user looks at one value first, then types into another.
-    ASSERT_TRUE (clickAt (editor, qValue.getCentre()));
-    const auto first = waitForPicture (editor, [&] (const juce::Image& p) { return differ (p, hosted.shown, qValue); });
-    ASSERT_TRUE (first.isValid()) << "the Q's value never opened for typing";
-
-    ASSERT_TRUE (clickAt (editor, frequencyValue.getCentre()));
-    const auto editing = waitForPicture (editor, [&] (const juce::Image& p) { return differ (p, first, frequencyValue); });
-    ASSERT_TRUE (editing.isValid()) << "the frequency's value never opened for typing";
-
-    ASSERT_TRUE (zorv::test::xPressKeys ({ "1", "0", "0", "0", "Return" }));
-    const auto set = zorv::test::waitUntil ([&]
+    // Each value is clicked after another control, in this order: a button, a knob (which
+    // leaves the focus where it was), an open value field.
+    struct Step
     {
-        return std::abs (hosted.plugin->getParameterNormalised (frequency) - expected) < 0.001f;
-    });
-    keepPicture (editor.takePicture(), "hosted-editor-knob-typing-" + toString (GetParam()).toLowerCase());
-    EXPECT_TRUE (set) << "the frequency is at " << hosted.plugin->getParameterNormalised (frequency)
-                      << " (normalised), not 1000 Hz (" << expected << ")";
+        const char* before; juce::Rectangle<int> beforeArea; bool beforeShows;
+        const char* knob; juce::Rectangle<int> valueArea; std::vector<const char*> keys;
+        const char* parameter; juce::NormalisableRange<float> range; float expected;
+    };
+    const Step steps[] = {
+        { "the Mid button", midButton, true, "Freq", frequencyValue, { "1", "0", "0", "0", "Return" },
+          "Frequency", { 20.0f, 20000.0f, 0.0f, 0.25f }, 1000.0f },
+        { "the Freq knob", frequencyKnob, false, "Q", qValue, { "2", "Return" }, "Q", { 0.1f, 15.0f, 0.0f, 0.45f }, 2.0f },
+        { "Gain's value", gainValue, true, "Output", outputValue, { "minus", "6", "Return" },
+          "Output", { -18.0f, 18.0f }, -6.0f },
+    };
+
+    for (const auto& step : steps)
+    {
+        const auto parameter = hosted.plugin->findParameter (step.parameter);
+        ASSERT_GE (parameter, 0) << step.parameter;
+        const auto expected = step.range.convertTo0to1 (step.expected);
+
+        const auto start = editor.takePicture();
+        ASSERT_TRUE (clickAt (editor, step.beforeArea.getCentre()));
+        if (step.beforeShows)
+            ASSERT_TRUE (waitForPicture (editor, [&] (const juce::Image& p) { return differ (p, start, step.beforeArea); }).isValid())
+                << step.before << " showed no click";
+
+        const auto before = editor.takePicture();
+        ASSERT_TRUE (clickAt (editor, step.valueArea.getCentre()));
+        const auto editing = waitForPicture (editor, [&] (const juce::Image& p) { return differ (p, before, step.valueArea); });
+        keepPicture (editing.isValid() ? editing : editor.takePicture(), prefix + "-clicked-" + juce::String (step.knob).toLowerCase());
+        ASSERT_TRUE (editing.isValid()) << step.knob << "'s value never opened for typing";
+
+        ASSERT_TRUE (zorv::test::xPressKeys (step.keys));
+        const auto set = zorv::test::waitUntil ([&]
+        {
+            return std::abs (hosted.plugin->getParameterNormalised (parameter) - expected) < 0.001f;
+        });
+        keepPicture (editor.takePicture(), prefix + "-typed-" + juce::String (step.knob).toLowerCase());
+        ASSERT_TRUE (set) << step.knob << "'s value, typed after one click into it that came after one on " << step.before
+                          << ", did not reach the parameter: " << step.parameter << " is at "
+                          << hosted.plugin->getParameterNormalised (parameter) << " (normalised), not " << step.expected
+                          << " (" << expected << ")";
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P (Hosts, HostedEditorTyping,
+                          ::testing::Values (Hosting { Format::vst3, HostWindow::juce }, Hosting { Format::vst3, HostWindow::x11 },
+                                             Hosting { Format::vst, HostWindow::juce }, Hosting { Format::vst, HostWindow::x11 }),
+                          [] (const auto& testInfo) { return toString (testInfo.param).toStdString(); });
 
 INSTANTIATE_TEST_SUITE_P (Formats, HostedEditor, ::testing::Values (Format::vst3, Format::vst),
                           [] (const auto& testInfo) { return toString (testInfo.param).toStdString(); });

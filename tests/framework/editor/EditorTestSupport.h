@@ -107,11 +107,13 @@ struct ShellFixture : ::testing::Test
         ASSERT_TRUE (root.writeTo (settingsOnDisk()));
     }
 
-    juce::String scaleOnDisk() const
+    juce::String settingOnDisk (const juce::String& key) const
     {
         juce::PropertiesFile file (settingsOnDisk(), tarsik::SettingsFile::makeOptions());
-        return file.getValue ("scale");
+        return file.getValue (key);
     }
+
+    juce::String scaleOnDisk() const { return settingOnDisk ("scale"); }
 
     std::unique_ptr<ShellTestEditor> openEditor() { return std::make_unique<ShellTestEditor> (*processor); }
 
@@ -132,13 +134,13 @@ class HostWindow : public juce::Component,
                    private juce::ComponentListener
 {
 public:
-    explicit HostWindow (juce::Component& editorToShow) : editor (editorToShow)
+    explicit HostWindow (juce::Component& editorToShow, juce::Point<int> topLeft = { 40, 40 }) : editor (editorToShow)
     {
         addAndMakeVisible (editor);
         editor.addComponentListener (this);
         fitEditor();
         addToDesktop (juce::ComponentPeer::windowHasTitleBar);
-        setTopLeftPosition (40, 40);
+        setTopLeftPosition (topLeft);
         setVisible (true);
         setWantsKeyboardFocus (true);
         toFront (true);

@@ -6,6 +6,8 @@
 #include "framework/processor/SystemOpener.h"
 #include "support/UserInput.h"
 
+#include <thread>
+
 using namespace zorv::test;
 
 namespace
@@ -378,5 +380,58 @@ TEST_F (PresetBrowserWindowTest, AClickAfterASaveLoadsTheRowItShows)
     pointer.key (juce::KeyPress::upKey);
     pointer.key (juce::KeyPress::upKey);
     EXPECT_EQ (juce::String ("Aaa"), current());
+}
+
+TEST_F (PresetBrowserWindowTest, APresetSavedThroughAnotherInstanceShowsNextTimeAndItsRowLoadsIt)
+{
+    show();
+    clickRow ("De-Esser");
+    ASSERT_EQ (juce::String ("De-Esser"), current());
+    browser->setVisible (false);
+
+    {
+        DynamicEqAudioProcessor other;
+        other.getPresetManager().toastSink = [] (bool, const juce::String&) {};
+        other.getPresetManager().savePreset ({ "Aaa", "Me", "Saved in another instance", "Mine" });
+    }
+
+    show();
+    EXPECT_EQ (juce::String ("De-Esser"), current()); // nothing loaded
+    EXPECT_EQ (juce::String ("De-Esser"), browser->getDisplay().getPreset().name);
+    clickFolder ("User");
+    EXPECT_EQ (juce::StringArray ({ "Aaa", "Bbb", "Ccc", "Envelope Filter" }), rowNames (table()))
+        << "the browser lacks the preset saved through the other instance";
+    keep (*browser, "preset-browser-other-instance-saved.png");
+
+    clickRow ("Aaa");
+    EXPECT_EQ (juce::String ("Aaa"), current());
+    clickRow ("Bbb");
+    EXPECT_EQ (juce::String ("Bbb"), current());
+}
+
+TEST_F (PresetBrowserWindowTest, WhileShownItFollowsTheListTheHostHadRescannedAndItsRowsLoadWhatTheyShow)
+{
+    show();
+    clickFolder ("User");
+    ASSERT_EQ (juce::StringArray ({ "Bbb", "Ccc", "Envelope Filter" }), rowNames (table()));
+    const auto listed = manager().getNumPresets();
+
+    {
+        DynamicEqAudioProcessor other;
+        other.getPresetManager().toastSink = [] (bool, const juce::String&) {};
+        other.getPresetManager().savePreset ({ "Aaa", "Me", "Saved in another instance", "Mine" });
+    }
+
+    // The host asks for the program list on its own thread; the list moves under the rows.
+    int programs = 0;
+    std::thread host ([&] { programs = processor->getNumPrograms(); });
+    host.join();
+    ASSERT_EQ (listed + 1, programs);
+    ASSERT_TRUE (runPostedMessages());
+
+    EXPECT_EQ (juce::StringArray ({ "Aaa", "Bbb", "Ccc", "Envelope Filter" }), rowNames (table()))
+        << "the shown browser kept the rows of the list before the rescan";
+    clickRow ("Bbb");
+    EXPECT_EQ (juce::String ("Bbb"), current()) << "the row \"Bbb\" loaded another preset";
 }
 } // namespace

@@ -348,6 +348,37 @@ TEST_F (Shell, StepsThroughPresetsAndDisablesTheEnds)
     EXPECT_FALSE (bar.nextButton.isEnabled());
 }
 
+TEST_F (Shell, TheTopBarFollowsTheListThatAHostsProgramQueryRescanned)
+{
+    auto editor = openEditor();
+    auto& bar = editor->getTopBar();
+    auto& presets = processor->getPresetManager();
+    const auto count = presets.getNumPresets();
+    ASSERT_TRUE (presets.loadPreset (count - 1));
+    const auto last = presets.getCurrentPreset().name;
+    ASSERT_TRUE (runPostedMessages()); // the load's own refreshes
+    ASSERT_FALSE (bar.nextButton.isEnabled());
+
+    {
+        DynamicEqAudioProcessor other;
+        ASSERT_TRUE (other.getPresetManager().ensureUserPresetFolder());
+        other.getPresetManager().savePreset ({ "Zzz After The Last", "Me", "", "" });
+        ASSERT_EQ (other.getPresetManager().getNumPresets(), count + 1);
+    }
+
+    std::thread host ([this] { processor->getNumPrograms(); });
+    host.join();
+
+    // The new preset comes after the shown one, so there is a next preset now.
+    EXPECT_TRUE (waitUntil ([&] { return bar.nextButton.isEnabled(); }))
+        << "the top bar never heard that the list grew";
+    EXPECT_EQ (bar.presetSelector.getSelectedId(), count);
+    EXPECT_EQ (bar.presetSelector.getText(), last);
+    bar.nextButton.triggerClick();
+    EXPECT_TRUE (waitUntil ([&] { return presets.getCurrentPreset().name == "Zzz After The Last"; }))
+        << "\">\" went to \"" << presets.getCurrentPreset().name << "\"";
+}
+
 TEST_F (Shell, BrowserToggleFollowsTheBrowserAndSurvivesASave)
 {
     auto editor = openEditor();

@@ -417,9 +417,167 @@ TEST_F (PresetLoadSave, HostStateCarriesTheCurrentPreset)
     EXPECT_FLOAT_EQ (10.0f, restored.value ("width"));
     EXPECT_FALSE (restored.getParameterState().state.hasProperty ("preset_path"));
 
-    // A path that is no longer listed selects the first preset.
-    restored.getPresetManager().setCurrentPresetByPath ("/gone.tpre");
-    EXPECT_EQ (0, restored.getCurrentProgram());
+}
+
+juce::String savedPresetPath (tarsik::TarsikProcessor& processor)
+{
+    juce::MemoryBlock blob;
+    processor.getStateInformation (blob);
+    const auto xml = tarsik::TarsikProcessor::readStateXml (blob.getData(), (int) blob.getSize());
+    return xml != nullptr ? xml->getStringAttribute ("preset_path") : "(no state)";
+}
+
+/** A restored state names a preset that the restoring instance's list lacks. */
+struct UnlistedCase
+{
+    const char* name;
+    bool savedInThisProcess; // else written by another program after this instance listed its presets
+    bool fileDeleted;
+};
+
+void PrintTo (const UnlistedCase& c, std::ostream* os) { *os << c.name; }
+
+struct UnlistedPresetRestore : PresetLoadSave, ::testing::WithParamInterface<UnlistedCase> {};
+
+TEST_P (UnlistedPresetRestore, KeepsItsPathAndName)
+{
+    const auto& c = GetParam();
+    writeFile (folders.userRoot().getChildFile ("Alpha.tpre"), testPreset (5.0f));
+
+    PresetTestProcessor restored; // lists Initial Patch and Alpha
+    RecordingListener listener;
+    restored.getPresetManager().addListener (&listener);
+
+    juce::MemoryBlock blob;
+    const auto file = folders.userRoot().getChildFile ("Host Named.tpre");
+    {
+        if (! c.savedInThisProcess)
+            writeFile (file, testPreset (-7.0f));
+
+        PresetTestProcessor other;
+        other.set ("level", -7.0f);
+        if (c.savedInThisProcess)
+            other.getPresetManager().savePreset (request ("Host Named"));
+        else
+            other.getPresetManager().setCurrentPresetByPath (file.getFullPathName());
+        ASSERT_EQ (juce::String ("Host Named"), other.getPresetManager().getCurrentPreset().name);
+        other.set ("width", 20.0f);
+        other.getStateInformation (blob);
+    }
+
+    if (c.fileDeleted)
+        ASSERT_TRUE (file.deleteFile());
+
+    restored.setStateInformation (blob.getData(), (int) blob.getSize());
+
+    auto& manager = restored.getPresetManager();
+    EXPECT_EQ (juce::String ("Host Named"), manager.getCurrentPreset().name) << "the restore made another preset current";
+    EXPECT_EQ (file.getFullPathName(), savedPresetPath (restored)) << "the next host save lost the restored preset";
+    EXPECT_FLOAT_EQ (-7.0f, restored.value ("level"));
+    EXPECT_FLOAT_EQ (20.0f, restored.value ("width"));
+
+    if (c.fileDeleted)
+    {
+        // Not listed: no program stands for it, and stepping goes to the first preset.
+        EXPECT_EQ (2, restored.getNumPrograms());
+        EXPECT_EQ (-1, manager.getCurrentPresetIndex());
+        EXPECT_EQ (0, restored.getCurrentProgram());
+        EXPECT_FALSE (manager.loadPreviousPreset());
+        EXPECT_EQ (juce::String ("Host Named"), manager.getCurrentPreset().name);
+    }
+    else
+    {
+        // Listed in order, and the host's current program is the restored preset.
+        ASSERT_EQ (3, restored.getNumPrograms());
+        EXPECT_EQ (juce::String ("Host Named"), restored.getProgramName (2));
+        EXPECT_EQ (2, restored.getCurrentProgram());
+        EXPECT_EQ (2, manager.getCurrentPresetIndex());
+        EXPECT_FLOAT_EQ (-7.0f, restored.value ("level")); // listing it loaded nothing
+        EXPECT_FLOAT_EQ (20.0f, restored.value ("width"));
+        EXPECT_EQ (file.getFullPathName(), savedPresetPath (restored));
+        EXPECT_TRUE (manager.loadPreviousPreset());
+        EXPECT_EQ (juce::String ("Alpha"), manager.getCurrentPreset().name);
+    }
+
+    pumpMessages();
+    EXPECT_EQ (juce::StringArray (c.fileDeleted ? juce::StringArray() : juce::StringArray { "loaded Alpha" }), listener.events);
+    manager.removeListener (&listener);
+}
+
+INSTANTIATE_TEST_SUITE_P (PresetLoadSave, UnlistedPresetRestore, ::testing::Values (
+    UnlistedCase { "saved_through_another_instance", true, false },
+    UnlistedCase { "written_by_another_program", false, false },
+    UnlistedCase { "deleted_since", true, true }),
+    [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+
+TEST_F (PresetLoadSave, ACurrentPresetDeletedBeforeARescanStaysCurrentUnlisted)
+{
+    const auto alpha = writeFile (folders.userRoot().getChildFile ("Alpha.tpre"), testPreset (5.0f));
+    writeFile (folders.userRoot().getChildFile ("Zeta.tpre"), testPreset (-5.0f));
+
+    PresetTestProcessor processor;
+    auto& manager = processor.getPresetManager();
+    ASSERT_TRUE (manager.loadPreset (1));
+    ASSERT_TRUE (alpha.deleteFile());
+
+    {
+        PresetTestProcessor other;
+        other.getPresetManager().savePreset (request ("Beta"));
+    }
+
+    ASSERT_EQ (3, processor.getNumPrograms()); // Initial Patch, Beta and Zeta: no Alpha
+    EXPECT_EQ (juce::String ("Beta"), processor.getProgramName (1));
+    EXPECT_EQ (-1, manager.getCurrentPresetIndex()) << "the deleted preset took the place of another";
+    EXPECT_EQ (juce::String ("Alpha"), manager.getCurrentPreset().name);
+    EXPECT_EQ (alpha.getFullPathName(), savedPresetPath (processor));
+    EXPECT_FLOAT_EQ (5.0f, processor.value ("level"));
+}
+
+TEST_F (PresetLoadSave, APresetSavedThroughOneInstanceIsListedByTheOthersWithoutLoading)
+{
+    writeFile (folders.userRoot().getChildFile ("Alpha.tpre"), testPreset (5.0f));
+    writeFile (folders.userRoot().getChildFile ("Zeta.tpre"), testPreset (-5.0f));
+
+    PresetTestProcessor first, second;
+    ASSERT_TRUE (first.getPresetManager().loadPreset (2));
+    first.set ("width", 10.0f);
+    ASSERT_EQ (3, second.getNumPrograms());
+
+    RecordingListener listener;
+    first.getPresetManager().addListener (&listener);
+    pumpMessages();
+    listener.events.clear();
+
+    second.set ("level", 3.0f);
+    second.getPresetManager().savePreset (request ("Middle"));
+    ASSERT_EQ (4, second.getNumPrograms());
+
+    // The first instance's host program list, with its current preset kept by its path.
+    EXPECT_EQ (4, first.getNumPrograms()) << "the preset saved through the other instance is not listed";
+    juce::StringArray programs;
+    for (int i = 0; i < first.getNumPrograms(); ++i)
+        programs.add (first.getProgramName (i));
+    EXPECT_EQ (juce::String ("Initial Patch, Alpha, Middle, Zeta"), programs.joinIntoString (", "));
+    EXPECT_EQ (3, first.getCurrentProgram());
+    EXPECT_EQ (juce::String ("Zeta"), first.getPresetManager().getCurrentPreset().name);
+
+    // Its menu has the same ids; nothing was loaded.
+    juce::StringArray items;
+    const auto menu = first.getPresetManager().getPresetMenu();
+    for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
+        if (it.getItem().itemID != 0)
+            items.add (juce::String (it.getItem().itemID) + " " + it.getItem().text);
+    EXPECT_EQ (juce::String ("1 Initial Patch, 2 Alpha, 3 Middle, 4 Zeta"), items.joinIntoString (", "));
+    EXPECT_FLOAT_EQ (-5.0f, first.value ("level"));
+    EXPECT_FLOAT_EQ (10.0f, first.value ("width"));
+    pumpMessages();
+    EXPECT_TRUE (listener.events.isEmpty()) << listener.events.joinIntoString (", ");
+
+    // Its program change loads what the host was told.
+    first.setCurrentProgram (2);
+    EXPECT_FLOAT_EQ (3.0f, first.value ("level"));
+    EXPECT_EQ (juce::String ("Middle"), first.getPresetManager().getCurrentPreset().name);
+    first.getPresetManager().removeListener (&listener);
 }
 
 TEST_F (PresetLoadSave, UnknownIndexGivesDefaultRecordAndToast)

@@ -6,9 +6,12 @@
 #include <chrono>
 #include <cmath>
 #include <future>
+#include <map>
 #include <optional>
 #include <random>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -495,3 +498,169 @@ TEST_F (ProgramChangePause, EveryRestoreStartsItAgain)
     now += 100;
     EXPECT_TRUE (p.isProgramChangeAllowed());
 }
+
+//==============================================================================
+namespace
+{
+/** A host on JUCE's VST3 wrapper. The wrapper keeps what the processor reports away from its
+    message thread, the latest of each parameter, and hands it to the host at the end of the
+    block (`atBlockEnd`); on its message thread it tells the host at once (`atOnce`). It drops
+    what a state restore reports and what the host itself sets. The host adopts what it is
+    told and sets it again before the next block. */
+class Vst3StyleHost : private juce::AudioProcessorListener
+{
+public:
+    enum class Delivery { atBlockEnd, atOnce };
+
+    Vst3StyleHost (TestProcessor& p, Delivery d) : processor (p), delivery (d) { processor.addListener (this); }
+    ~Vst3StyleHost() override { processor.removeListener (this); }
+
+    void restore (const juce::MemoryBlock& blob)
+    {
+        const juce::ScopedValueSetter<bool> inSetState (dropping, true);
+        processor.setStateInformation (blob.getData(), (int) blob.getSize());
+    }
+
+    void processBlock()
+    {
+        {
+            const juce::ScopedValueSetter<bool> settingItself (dropping, true);
+            for (const auto& [index, value] : std::exchange (toSetAgain, {}))
+                processor.getParameters()[index]->setValueNotifyingHost (value);
+        }
+
+        juce::AudioBuffer<float> buffer (2, 64);
+        juce::MidiBuffer midi;
+        processor.processBlock (buffer, midi);
+
+        for (const auto& [index, value] : std::exchange (pending, {}))
+            tell (index, value);
+    }
+
+    /** The last value the host was told of each parameter. */
+    std::map<int, float> told;
+
+private:
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override
+    {
+        if (dropping)
+            return;
+        if (delivery == Delivery::atOnce)
+            tell (index, value);
+        else
+            pending[index] = value;
+    }
+
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+
+    void tell (int index, float value)
+    {
+        told[index] = value;
+        toSetAgain[index] = value;
+    }
+
+    TestProcessor& processor;
+    const Delivery delivery;
+    bool dropping = false;
+    std::map<int, float> pending, toSetAgain;
+};
+
+enum class Step { program, restore, block, oneAndAHalfSeconds };
+
+struct RestoreCase
+{
+    const char* name;
+    Vst3StyleHost::Delivery delivery;
+    std::vector<Step> steps;
+    bool programWins;
+};
+
+void PrintTo (const RestoreCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class RestoreAndProgram : public ProgramChangePause,
+                          public ::testing::WithParamInterface<RestoreCase>
+{
+};
+} // namespace
+
+TEST_P (RestoreAndProgram, EndsWithTheStateOrTheProgramThatCameLastAsTheRulesSay)
+{
+    zorv::test::ScopedTempFolder folders ("programs");
+    tarsik::SystemFolders::setOverrides (folders.get().getChildFile ("user"), folders.get().getChildFile ("common"));
+    for (const auto& [path, frequency] : { std::make_pair ("common/Tarsik/Zorv/Presets/Factory One.tpre", 2000.0f),
+                                           std::make_pair ("user/Tarsik/Zorv/Presets/Loud.tpre", 300.0f) })
+    {
+        const auto file = folders.get().getChildFile (path);
+        ASSERT_TRUE (file.getParentDirectory().createDirectory());
+        ASSERT_TRUE (file.replaceWithText (stateXml (frequency, 1.0f, 1.0f)));
+    }
+
+    juce::MemoryBlock blob;
+    {
+        TestProcessor source;
+        setNonDefaults (source); // 250 Hz, type 2, off
+        source.getStateInformation (blob);
+    }
+
+    {
+        TestProcessor p;
+        ASSERT_EQ (p.getProgramName (2), "Loud");
+        Vst3StyleHost host (p, GetParam().delivery);
+
+        for (const auto step : GetParam().steps)
+        {
+            switch (step)
+            {
+                case Step::program:            p.setCurrentProgram (2); break;
+                case Step::restore:            host.restore (blob); break;
+                case Step::block:              host.processBlock(); break;
+                case Step::oneAndAHalfSeconds: now += 1500; break;
+            }
+        }
+        for (int i = 0; i < 3; ++i)
+            host.processBlock();
+
+        const auto wins = GetParam().programWins;
+        const std::map<juce::String, float> expected { { "frequency", wins ? 300.0f : 250.0f },
+                                                       { "type", wins ? 1.0f : 2.0f },
+                                                       { "enable", wins ? 1.0f : 0.0f } };
+        for (const auto& [id, value] : expected)
+        {
+            SCOPED_TRACE (id);
+            auto* parameter = p.getParameterState().getParameter (id);
+            EXPECT_NEAR (p.getValue (id), value, 0.01f);
+            EXPECT_NEAR ((float) p.lastValues[id], value, 0.01f); // what the signal path was given
+            const auto told = host.told.find (parameter->getParameterIndex());
+            if (told != host.told.end())
+            {
+                EXPECT_NEAR (parameter->convertFrom0to1 (told->second), value, 0.01f) << "the host's last word";
+            }
+        }
+        EXPECT_EQ (p.getCurrentProgram(), wins ? 2 : 0);
+        if (wins)
+        {
+            EXPECT_FALSE (host.told.empty()) << "the host was told of the program's values";
+        }
+    }
+
+    tarsik::SystemFolders::setOverrides ({}, {});
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Hosts, RestoreAndProgram,
+    ::testing::Values (
+        RestoreCase { "ProgramThenState", Vst3StyleHost::Delivery::atBlockEnd, { Step::program, Step::restore }, false },
+        RestoreCase { "ProgramThenStateToldAtOnce", Vst3StyleHost::Delivery::atOnce, { Step::program, Step::restore }, false },
+        RestoreCase { "ProgramBlockState", Vst3StyleHost::Delivery::atBlockEnd, { Step::program, Step::block, Step::restore }, false },
+        RestoreCase { "ProgramThenTwoStates", Vst3StyleHost::Delivery::atBlockEnd, { Step::program, Step::restore, Step::restore }, false },
+        RestoreCase { "StateThenProgram", Vst3StyleHost::Delivery::atBlockEnd, { Step::restore, Step::program }, false },
+        RestoreCase { "StateThenProgramLater", Vst3StyleHost::Delivery::atBlockEnd,
+                      { Step::restore, Step::block, Step::oneAndAHalfSeconds, Step::program }, true },
+        RestoreCase { "ProgramStateThenTheProgramAgainLater", Vst3StyleHost::Delivery::atBlockEnd,
+                      { Step::program, Step::restore, Step::oneAndAHalfSeconds, Step::program }, true },
+        RestoreCase { "ProgramWithoutState", Vst3StyleHost::Delivery::atBlockEnd, { Step::block, Step::program }, true },
+        RestoreCase { "ProgramWithoutStateToldAtOnce", Vst3StyleHost::Delivery::atOnce, { Step::program }, true }),
+    [] (const auto& test) { return std::string (test.param.name); });

@@ -1,6 +1,7 @@
 #include "framework/processor/FileListener.h"
 #include "framework/processor/ProductInfo.h"
 #include "framework/processor/SettingsFile.h"
+#include "support/FullDisk.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -184,4 +185,41 @@ TEST (FileListener, AnotherInstanceSavingIsSeenAtTheNextPoll)
     EXPECT_DOUBLE_EQ (mine.getDoubleValue ("scale"), 0.75);
 
     listener.removeChangeListener (&counter);
+}
+
+TEST (SettingsFile, ASaveThatRunsOutOfRoomKeepsTheFileAndIsLogged)
+{
+    const zorv::test::ScopedTempFolder base ("appdata");
+    const ScopedUserFolder folder (base.get());
+    {
+        tarsik::SettingsFile settings;
+        settings.setValue ("scale", 1.25);
+        settings.setValue ("preset_author_name", "Ann");
+        ASSERT_TRUE (settings.saveIfNeeded());
+    }
+    const auto file = tarsik::SettingsFile::getLocation();
+    const auto before = file.loadFileAsString();
+    ASSERT_TRUE (before.contains ("1.25"));
+
+    // Where the disk fills up: before a file the size of the old one is written, or during
+    // the new one, which a longer author name makes longer than the old.
+    for (const auto room : { (rlim_t) 40, (rlim_t) before.length() + 20 })
+    {
+        SCOPED_TRACE ((int) room);
+        CapturingLogger log;
+        {
+            const zorv::test::ScopedFileSizeLimit full (room);
+            ASSERT_TRUE (full.isApplied());
+            tarsik::SettingsFile settings;
+            settings.setValue ("scale", 2.0);
+            settings.setValue ("preset_author_name", juce::String::repeatedString ("Ann Long-Name ", 20));
+            EXPECT_FALSE (settings.saveIfNeeded());
+            EXPECT_EQ (file.loadFileAsString(), before);
+        } // destroyed while the disk is full: its last save fails too, and says so
+
+        EXPECT_EQ (file.loadFileAsString(), before);
+        EXPECT_EQ (zorv::test::namesIn (file.getParentDirectory()), "settings.settings") << "a temporary file stayed";
+        ASSERT_EQ (log.messages.size(), 1);
+        EXPECT_EQ (log.messages[0], "Could not save the settings file " + file.getFullPathName());
+    }
 }

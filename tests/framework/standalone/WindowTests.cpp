@@ -1,4 +1,6 @@
 #include "StandaloneTestSupport.h"
+#include "support/FullDisk.h"
+#include "support/RunningTimers.h"
 #include "support/UserInput.h"
 
 #include "framework/processor/ProductInfo.h"
@@ -605,6 +607,77 @@ TEST_F (AppTest, AStateFileThatCannotBeWrittenIsReported)
     EXPECT_EQ (alert->getName(), "Error whilst saving");
     // The window's description is what a screen reader says: its title and its message.
     EXPECT_EQ (alert->getDescription(), "Error whilst saving. Couldn't write to the specified file!");
+    juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+    ASSERT_TRUE (waitUntil (noModalComponents));
+}
+
+TEST_F (AppTest, QuittingOnAFullDiskKeepsTheSettingsThereWere)
+{
+    start();
+    stop();
+    const auto before = getPropertyFile().loadFileAsString();
+    ASSERT_TRUE (before.contains ("windowX"));
+
+    start();
+    // A longer file than the last one: the disk fills up during the new file.
+    app->getProperties().getUserSettings()->setValue ("lastStateFile", "/" + juce::String::repeatedString ("a long folder name/", 20));
+    {
+        const ScopedFileSizeLimit full ((rlim_t) before.length() + 20);
+        ASSERT_TRUE (full.isApplied());
+        stop();
+    }
+
+    EXPECT_EQ (getPropertyFile().loadFileAsString(), before) << "the settings were cut";
+    EXPECT_EQ (namesIn (getPropertyFile().getParentDirectory()), "Zorv.settings") << "a temporary file stayed";
+}
+
+TEST_F (AppTest, TheToolbarReadOutRefreshesEvery33Milliseconds)
+{
+    start();
+    auto& toolbar = content();
+    const auto fraction = toolbar.fractionLabel.getText();
+
+    // The read-out follows the playing loop, at the toolbar's rate however long it has run.
+    ASSERT_TRUE (waitUntil ([&] { return toolbar.fractionLabel.getText() != fraction; })) << "the read-out stands still";
+    for (const auto* when : { "at start", "once it has run" })
+    {
+        EXPECT_EQ (runningInterval (toolbar), 33) << when;
+        runMessageLoopFor (200);
+    }
+}
+
+TEST_F (AppTest, AStateSaveThatRunsOutOfRoomKeepsTheOldFileAndIsReported)
+{
+    start();
+    const ScopedTempFolder folder ("states");
+    const auto stateFile = folder.get().getChildFile ("state.bin");
+    const juce::String old ("the state saved last week, which must survive");
+    ASSERT_TRUE (stateFile.replaceWithText (old));
+    app->getProperties().getUserSettings()->setValue ("lastStateFile", stateFile.getFullPathName());
+
+    pickFromMenu (content().optionsButton, "Save current state...");
+    juce::Component* chooser = nullptr;
+    auto* save = waitForDialogButton ("Save", chooser);
+    ASSERT_NE (save, nullptr) << "the chooser never opened";
+    click (*save);
+    auto* overwrite = waitForDialogButton ("Overwrite", chooser);
+    ASSERT_NE (overwrite, nullptr) << "no question about the existing file";
+
+    juce::AlertWindow* alert = nullptr;
+    {
+        const ScopedFileSizeLimit full (8); // the disk fills up after a few bytes of the new state
+        ASSERT_TRUE (full.isApplied());
+        click (*overwrite);
+        alert = dynamic_cast<juce::AlertWindow*> (waitForModal ([] (juce::Component& c)
+        {
+            return dynamic_cast<juce::AlertWindow*> (&c) != nullptr && c.getName() == "Error whilst saving";
+        }));
+    }
+
+    ASSERT_NE (alert, nullptr) << "no alert came";
+    EXPECT_EQ (alert->getDescription(), "Error whilst saving. Couldn't write to the specified file!");
+    EXPECT_EQ (stateFile.loadFileAsString(), old);
+    EXPECT_EQ (folder.get().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1) << "a temporary file stayed";
     juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
     ASSERT_TRUE (waitUntil (noModalComponents));
 }

@@ -2,6 +2,13 @@
 #include "tests/Plugins/Zorv/EditorTestSupport.h"
 #include "tests/kit/graphs/GraphTestSupport.h"
 
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <limits>
+#include <thread>
+#include <vector>
+
 namespace
 {
 using namespace zorv::test;
@@ -125,5 +132,61 @@ TEST_F (EditorFixture, PictureWithMusicRunning)
     EXPECT_TRUE (areaContains (image, graphArea.reduced (3), graph.curveColour, 30)) << "no base curve in the graph";
     EXPECT_TRUE (areaContains (image, graphArea, graph.liveCurveColour, 30));
     EXPECT_GT (audio.blocks.load(), 50);
+}
+
+//==============================================================================
+// The graph redraws what moves in frames 16 ms apart, on the message loop as a host runs
+// it: while a host automates the gain, twenty frames of the moving curve come within two
+// seconds (a loaded machine draws fewer, but a frame every 166 ms never gets there).
+TEST_F (EditorFixture, GraphFollowsAutomationFrameByFrame)
+{
+    if (! haveDisplay())
+        GTEST_SKIP() << "needs a display";
+
+    openWindow();
+    auto& graph = editor->getGraph();
+    EXPECT_TRUE (graph.isTimerRunning());
+    EXPECT_EQ (graph.getTimerInterval(), 16);
+
+    // Painted whenever any part of the graph is: it lies over the whole graph.
+    struct FrameClock : juce::Component
+    {
+        void paint (juce::Graphics&) override { frames.push_back (juce::Time::getMillisecondCounterHiRes()); }
+
+        double fastest (size_t count) const
+        {
+            auto best = std::numeric_limits<double>::max();
+            for (size_t i = 0; i + count <= frames.size(); ++i)
+                best = juce::jmin (best, frames[i + count - 1] - frames[i]);
+            return best;
+        }
+
+        std::vector<double> frames;
+    } clock;
+    clock.setInterceptsMouseClicks (false, false);
+    editor->addAndMakeVisible (clock);
+    clock.setBounds (graph.getBounds());
+
+    // The host sweeps the gain from -12 to +12 dB and back every two seconds.
+    std::atomic<bool> automating { true };
+    std::thread host ([&]
+    {
+        auto* gain = processor->getParameterState().getParameter ("gain");
+        while (automating)
+        {
+            const auto phase = std::fmod (juce::Time::getMillisecondCounterHiRes() / 2000.0, 1.0);
+            gain->setValueNotifyingHost (gain->convertTo0to1 (-12.0f + 48.0f * (float) std::abs (phase - 0.5)));
+            std::this_thread::sleep_for (std::chrono::milliseconds (2));
+        }
+    });
+
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    const auto kept = waitUntil ([&] { return clock.fastest (20) < 2000.0; });
+    automating = false;
+    host.join();
+
+    EXPECT_TRUE (kept) << clock.frames.size() << " frames in " << juce::roundToInt (juce::Time::getMillisecondCounterHiRes() - start)
+                       << " ms; the fastest twenty took " << juce::roundToInt (clock.fastest (20)) << " ms";
+    saveArtefact (editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f), "zorv-editor-automated.png");
 }
 } // namespace
