@@ -345,13 +345,13 @@ TEST_P (StandaloneExecutableChooser, AsksThePlatformsDialogWhereThereIsOne)
         xPressKeys ({ "Down" });
     xPressKeys ({ "Return" });
 
-    // JUCE takes the answer as it reaps the dialog's process.
+    // JUCE takes the answer as it reaps the dialog's process, and uses it before it handles
+    // the quit.
     ASSERT_TRUE (waitFor ([&]
     {
         const auto pid = processId.loadFileAsString().trim().getIntValue();
         return pid > 0 && kill (pid, 0) != 0 && errno == ESRCH;
     })) << "the platform's dialog was never asked, or its answer never taken";
-    EXPECT_TRUE (chosen.existsAsFile());
     const auto asked = juce::StringArray::fromLines (arguments.loadFileAsString().trimEnd());
     EXPECT_TRUE (asked.contains ("--file-selection")) << asked.joinIntoString (" ");
     EXPECT_TRUE (asked.contains (juce::String ("--title=") + flow.title)) << asked.joinIntoString (" ");
@@ -364,6 +364,7 @@ TEST_P (StandaloneExecutableChooser, AsksThePlatformsDialogWhereThereIsOne)
     EXPECT_EQ (*status, 0);
     juce::PropertiesFile saved (getPropertyFile(), juce::PropertiesFile::Options());
     EXPECT_EQ (saved.getValue ("lastStateFile"), chosen.getFullPathName()) << "the dialog's answer was not taken";
+    EXPECT_TRUE (chosen.existsAsFile());
 }
 
 INSTANTIATE_TEST_SUITE_P (StateFiles, StandaloneExecutableChooser,
