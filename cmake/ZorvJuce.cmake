@@ -30,4 +30,12 @@ set(ZORV_PRECOMPILED_HEADERS
 
 # JUCE's module sources set up their own headers: they build without the precompiled ones.
 file(GLOB ZORV_JUCE_MODULE_SOURCES "${JUCE_MODULES_DIR}/*/*.cpp" "${JUCE_MODULES_DIR}/*/*.c")
-set_source_files_properties(${ZORV_JUCE_MODULE_SOURCES} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+set_source_files_properties(${ZORV_JUCE_MODULE_SOURCES} PROPERTIES SKIP_PRECOMPILE_HEADERS ON SKIP_UNITY_BUILD_INCLUSION ON)
+
+# zorv_unity_build (target): compiles the target's own sources in batches when ZORV_UNITY_BUILD
+# is on. JUCE's module sources are batches already and stay alone.
+function(zorv_unity_build target)
+    if(ZORV_UNITY_BUILD)
+        set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ZORV_UNITY_BATCH_SIZE})
+    endif()
+endfunction()

@@ -55,14 +55,16 @@ suite() {
     env "$@" ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 900
 }
 
+# Each build compiles our sources in batches, as JUCE's modules are (ZORV_UNITY_BUILD); the
+# sanitizer builds build only what their suite runs (zorv_tests), the fuzz step its targets.
 sanitizer_build() {
     local dir=$1
     shift
-    cmake -S . -B "$dir" -G Ninja -DZORV_BUILD_BENCHMARKS=OFF "$@"
-    cmake --build "$dir" -j "$jobs"
+    cmake -S . -B "$dir" -G Ninja -DZORV_BUILD_BENCHMARKS=OFF -DZORV_UNITY_BUILD=ON "$@"
+    cmake --build "$dir" -j "$jobs" --target zorv_tests
 }
 
-step "Release build" tools/build.sh
+step "Release build" tools/build.sh -DZORV_UNITY_BUILD=ON
 step "Release suite" suite "$build_dir"
 
 for pass in $passes; do

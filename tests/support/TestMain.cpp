@@ -1,5 +1,6 @@
 // Test entry point: every test executable runs with a temporary HOME and private
 // application-data folders, and with JUCE's message manager set up.
+#include "tests/support/TestSupport.h"
 #include "tests/support/XErrorHandling.h"
 
 #include <gtest/gtest.h>
@@ -33,6 +34,11 @@ int main (int argc, char** argv)
     setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
     setenv ("TARSIK_APPDATA", home.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
     setenv ("TARSIK_COMMON_APPDATA", home.getChildFile ("common").getFullPathName().toRawUTF8(), 1);
+    // The machine's programs less the platform's file dialogs: JUCE's FileChooser then shows
+    // its own dialog, which the tests drive, whether or not zenity or kdialog is installed.
+    // A test that wants a platform dialog puts one on the PATH of the program it starts.
+    setenv ("PATH", zorv::test::pathWithout (juce::SystemStats::getEnvironmentVariable ("PATH", {}), { "zenity", "kdialog" },
+                                             home.getChildFile ("programs")).toRawUTF8(), 1);
 
     int result = 0;
     {

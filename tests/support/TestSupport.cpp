@@ -1,5 +1,7 @@
 #include "support/TestSupport.h"
 
+#include <algorithm>
+
 namespace zorv::test
 {
 juce::File getTestHome()
@@ -34,6 +36,34 @@ juce::File getSourceDir()
             return juce::File (line.fromFirstOccurrenceOf ("=", false, false));
 
     return {};
+}
+
+juce::String pathWithout (const juce::String& path, const juce::StringArray& programs, const juce::File& linkFolder)
+{
+    juce::StringArray folders;
+
+    for (const auto& entry : juce::StringArray::fromTokens (path, ":", {}))
+    {
+        const auto holdsOne = juce::File::isAbsolutePath (entry)
+            && std::any_of (programs.begin(), programs.end(), [&] (const juce::String& name) { return juce::File (entry).getChildFile (name).exists(); });
+
+        if (! holdsOne)
+        {
+            folders.add (entry);
+            continue;
+        }
+
+        const auto links = linkFolder.getChildFile (juce::String (folders.size()));
+        links.createDirectory();
+
+        for (const auto& program : juce::File (entry).findChildFiles (juce::File::findFiles, false))
+            if (! programs.contains (program.getFileName()))
+                program.createSymbolicLink (links.getChildFile (program.getFileName()), false);
+
+        folders.add (links.getFullPathName());
+    }
+
+    return folders.joinIntoString (":");
 }
 
 juce::String getDisplayLockName()

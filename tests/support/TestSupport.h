@@ -27,6 +27,10 @@ juce::File getBuildDir();
 /** The source tree: ZORV_SOURCE_DIR, else the one recorded in the build folder's CMake cache. */
 juce::File getSourceDir();
 
+/** A PATH of the folders of `path` less the programs named: each folder holding one of them
+    is replaced by a folder of links to its other programs, made below `linkFolder`. */
+juce::String pathWithout (const juce::String& path, const juce::StringArray& programs, const juce::File& linkFolder);
+
 /** The name of the inter-process lock that tests showing windows hold while their windows
     live: keyboard focus belongs to the display, and a window of a parallel test takes it.
 */

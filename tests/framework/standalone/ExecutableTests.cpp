@@ -2,6 +2,7 @@
 #include "tests/support/XInput.h"
 #include "tests/host/ScreenGrab.h"
 
+#include <cerrno>
 #include <csignal>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -40,16 +41,31 @@ juce::File getPropertyFile()
 }
 
 /** The built application as a process of its own: started as a user would start it, on the
-    test's HOME and display; killed if the test ends before it quit. */
+    test's HOME, display and PATH (with the folder given in front); killed if the test ends
+    before it quit. */
 class RunningApplication
 {
 public:
-    RunningApplication()
+    explicit RunningApplication (const juce::File& programsFirst = {})
     {
         const auto path = getApplication().getFullPathName().toStdString();
         char* argv[] = { const_cast<char*> (path.c_str()), nullptr };
 
-        if (posix_spawn (&pid, path.c_str(), nullptr, nullptr, argv, environ) != 0)
+        std::vector<std::string> variables;
+        for (auto** variable = environ; *variable != nullptr; ++variable)
+            variables.emplace_back (*variable);
+
+        if (programsFirst != juce::File())
+            for (auto& variable : variables)
+                if (variable.rfind ("PATH=", 0) == 0)
+                    variable.insert (5, programsFirst.getFullPathName().toStdString() + ":");
+
+        std::vector<char*> envp;
+        for (auto& variable : variables)
+            envp.push_back (variable.data());
+        envp.push_back (nullptr);
+
+        if (posix_spawn (&pid, path.c_str(), nullptr, nullptr, argv, envp.data()) != 0)
             pid = 0;
     }
 
@@ -152,6 +168,24 @@ void keepPicture (const juce::Image& picture, const juce::String& name)
     savePicture (picture, name + ".png");
 }
 
+constexpr int toolbarHeight = 30;
+
+/** Waits until the window manager has placed the application's window and the editor below
+    the toolbar is painted and changes no more: the window's area and a picture of the screen. */
+bool waitForPaintedWindow (juce::Rectangle<int>& window, juce::Image& picture)
+{
+    juce::Image previous;
+    return waitFor ([&]
+    {
+        const auto placed = xShownWindowNamed ("Zorv");
+        const auto last = std::exchange (window, placed.has_value() ? toRectangle (*placed) : juce::Rectangle<int>());
+        const auto editorArea = window.withTrimmedTop (toolbarHeight);
+        previous = std::exchange (picture, grabScreen());
+        return ! window.isEmpty() && window == last && zorv::host::countColours (picture.getClippedImage (editorArea)) > 20
+            && differingShare (picture, previous, editorArea) == 0.0;
+    });
+}
+
 /** A state file chooser of the options menu, driven through the application's own message
     loop: the menu item picked with keys, the chooser accepted with Return. */
 struct ChooserFlow
@@ -169,8 +203,33 @@ void PrintTo (const ChooserFlow& flow, std::ostream* out)
     *out << flow.name;
 }
 
+/** A folder holding a saved state, and the application's settings naming the flow's last
+    state file in it. */
 class StandaloneExecutableChooser : public ::testing::TestWithParam<ChooserFlow>
 {
+protected:
+    void SetUp() override
+    {
+        if (! hasDisplayWithPointer())
+            GTEST_SKIP() << "needs a display with a window manager";
+
+        ASSERT_TRUE (getApplication().existsAsFile()) << getApplication().getFullPathName();
+        ASSERT_FALSE (xHasWindowNamed ("Zorv"));
+
+        {
+            DynamicEqAudioProcessor processor;
+            juce::MemoryBlock state;
+            processor.getStateInformation (state);
+            ASSERT_TRUE (folder.get().getChildFile ("saved state").replaceWithData (state.getData(), state.getSize()));
+        }
+
+        getPropertyFile().getParentDirectory().deleteRecursively();
+        juce::PropertiesFile settings (getPropertyFile(), juce::PropertiesFile::Options());
+        settings.setValue ("lastStateFile", folder.get().getChildFile (GetParam().lastStateFile).getFullPathName());
+        ASSERT_TRUE (settings.save());
+    }
+
+    ScopedTempFolder folder { "chooser" };
 };
 
 /** What the window system shows of the application's window while the chooser is open and
@@ -181,44 +240,15 @@ TEST_P (StandaloneExecutableChooser, RepaintsTheEditorAroundAndAfterTheChooserWi
 {
     const auto& flow = GetParam();
 
-    if (! hasDisplayWithPointer())
-        GTEST_SKIP() << "needs a display with a window manager";
-
-    ASSERT_TRUE (getApplication().existsAsFile()) << getApplication().getFullPathName();
-    ASSERT_FALSE (xHasWindowNamed ("Zorv"));
-    ScopedTempFolder folder ("chooser");
-
-    {
-        DynamicEqAudioProcessor processor;
-        juce::MemoryBlock state;
-        processor.getStateInformation (state);
-        ASSERT_TRUE (folder.get().getChildFile ("saved state").replaceWithData (state.getData(), state.getSize()));
-    }
-
-    getPropertyFile().getParentDirectory().deleteRecursively();
-    {
-        juce::PropertiesFile settings (getPropertyFile(), juce::PropertiesFile::Options());
-        settings.setValue ("lastStateFile", folder.get().getChildFile (flow.lastStateFile).getFullPathName());
-        ASSERT_TRUE (settings.save());
-    }
 
     RunningApplication app;
     ASSERT_TRUE (app.isRunning());
     ASSERT_TRUE (waitFor ([] { return xShownWindowNamed ("Zorv").has_value(); })) << "the window never showed";
 
-    // The editor as it was painted, once the window manager has placed the window and nothing
-    // changes any more; below the toolbar.
-    juce::Rectangle<int> window, editorArea;
-    juce::Image before, previous;
-    ASSERT_TRUE (waitFor ([&]
-    {
-        const auto placed = xShownWindowNamed ("Zorv");
-        const auto last = std::exchange (window, placed.has_value() ? toRectangle (*placed) : juce::Rectangle<int>());
-        editorArea = window.withTrimmedTop (30);
-        previous = std::exchange (before, grabScreen());
-        return ! window.isEmpty() && window == last && zorv::host::countColours (before.getClippedImage (editorArea)) > 20
-            && differingShare (before, previous, editorArea) == 0.0;
-    })) << "the editor was never painted";
+    juce::Rectangle<int> window;
+    juce::Image before;
+    ASSERT_TRUE (waitForPaintedWindow (window, before)) << "the editor was never painted";
+    const auto editorArea = window.withTrimmedTop (toolbarHeight);
     const auto pictureName = juce::String ("standalone-chooser-") + flow.name;
     keepPicture (before, pictureName + "-before");
 
@@ -279,6 +309,62 @@ TEST_P (StandaloneExecutableChooser, RepaintsTheEditorAroundAndAfterTheChooserWi
     const auto status = app.quit();
     ASSERT_TRUE (status.has_value()) << "the application did not quit";
     EXPECT_EQ (*status, 0);
+}
+
+/** Where the platform has a file dialog, the application asks it, not JUCE's own chooser: a
+    zenity on the PATH, as JUCE starts it, answers with a file of the test's folder. */
+TEST_P (StandaloneExecutableChooser, AsksThePlatformsDialogWhereThereIsOne)
+{
+    const auto& flow = GetParam();
+
+    const auto chosen = folder.get().getChildFile (flow.writtenFile);
+
+    // zenity prints the file the user chose and exits; this one notes its arguments and its
+    // process id first.
+    const auto programs = folder.get().getChildFile ("programs");
+    const auto arguments = folder.get().getChildFile ("zenity arguments");
+    const auto processId = folder.get().getChildFile ("zenity pid");
+    ASSERT_TRUE (programs.createDirectory());
+    const auto zenity = programs.getChildFile ("zenity");
+    ASSERT_TRUE (zenity.replaceWithText ("#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + arguments.getFullPathName() + "'\n"
+                                         "echo $$ > '" + processId.getFullPathName() + "'\n"
+                                         "echo '" + chosen.getFullPathName() + "'\n", false, false, "\n"));
+    ASSERT_TRUE (zenity.setExecutePermission (true));
+
+    RunningApplication app (programs);
+    ASSERT_TRUE (app.isRunning());
+    juce::Rectangle<int> window;
+    juce::Image shown;
+    ASSERT_TRUE (waitForPaintedWindow (window, shown)) << "the editor was never painted";
+
+    // The options button, where the user clicks it.
+    xMovePointer (window.getX() + 30, window.getY() + 10);
+    xClick();
+    ASSERT_TRUE (waitFor ([] { return xShownWindowNamed ("menu").has_value(); })) << "the options menu never showed";
+    for (int i = 0; i < flow.itemsDown; ++i)
+        xPressKeys ({ "Down" });
+    xPressKeys ({ "Return" });
+
+    // JUCE takes the answer as it reaps the dialog's process, and uses it before it handles
+    // the quit.
+    ASSERT_TRUE (waitFor ([&]
+    {
+        const auto pid = processId.loadFileAsString().trim().getIntValue();
+        return pid > 0 && kill (pid, 0) != 0 && errno == ESRCH;
+    })) << "the platform's dialog was never asked, or its answer never taken";
+    const auto asked = juce::StringArray::fromLines (arguments.loadFileAsString().trimEnd());
+    EXPECT_TRUE (asked.contains ("--file-selection")) << asked.joinIntoString (" ");
+    EXPECT_TRUE (asked.contains (juce::String ("--title=") + flow.title)) << asked.joinIntoString (" ");
+    EXPECT_EQ (asked.contains ("--save"), juce::String (flow.name) == "Save") << asked.joinIntoString (" ");
+    EXPECT_TRUE (asked.contains (juce::String ("--filename=") + flow.lastStateFile)) << asked.joinIntoString (" ");
+    EXPECT_FALSE (xHasWindowNamed (flow.title)) << "JUCE's own chooser showed too";
+
+    const auto status = app.quit();
+    ASSERT_TRUE (status.has_value()) << "the application did not quit";
+    EXPECT_EQ (*status, 0);
+    juce::PropertiesFile saved (getPropertyFile(), juce::PropertiesFile::Options());
+    EXPECT_EQ (saved.getValue ("lastStateFile"), chosen.getFullPathName()) << "the dialog's answer was not taken";
+    EXPECT_TRUE (chosen.existsAsFile());
 }
 
 INSTANTIATE_TEST_SUITE_P (StateFiles, StandaloneExecutableChooser,

@@ -2,6 +2,7 @@
 
 #include "kit/controls/Buttons.h"
 #include "tests/support/HeadlessWindow.h"
+#include "tests/support/TestSupport.h"
 
 #include "ZorvBinaryData.h"
 
@@ -273,8 +274,8 @@ TEST_F (FileChooserButtonTest, AcceptsOneDroppedFileWithAMatchingEnding)
 
 TEST_F (FileChooserButtonTest, TakesOnlyAnExistingFileFromTheDialog)
 {
-    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("zorv-chooser-test");
-    folder.createDirectory();
+    const ScopedTempFolder scratch ("chooser");
+    const auto& folder = scratch.get();
     const auto file = folder.getChildFile ("loop.wav");
     file.replaceWithText ("RIFF");
 
@@ -289,8 +290,6 @@ TEST_F (FileChooserButtonTest, TakesOnlyAnExistingFileFromTheDialog)
 
     button.handleChooserResult ({ file });
     EXPECT_EQ (chosen, juce::StringArray (file.getFullPathName()));
-
-    folder.deleteRecursively();
 }
 
 TEST_F (IconButtonTest, GetToviLookAndFeelFindsTheKitLookAndFeel)
