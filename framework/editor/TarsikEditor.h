@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/editor/EmbeddedFocusKeeper.h"
+#include "framework/editor/PointerOverWindow.h"
 #include "framework/editor/PresetBrowser.h"
 #include "framework/editor/QueuedWindowEvents.h"
 #include "framework/editor/SavePresetModal.h"
@@ -101,6 +102,7 @@ private:
     float appliedScale = 1.0f;
     QueuedWindowEvents queuedWindowEvents; // the host runs the message loop
     std::unique_ptr<EmbeddedFocusKeeper> embeddedFocusKeeper; // inside a host's window only
+    std::unique_ptr<EmbeddedWindowToFront> embeddedWindowToFront; // inside a host's window only
     // Made here so that host threads only ever copy it.
     const juce::Component::SafePointer<TarsikEditor> safeThis { this };
 
