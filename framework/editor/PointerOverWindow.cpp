@@ -78,4 +78,37 @@ juce::Component* findComponentUnderPointer (juce::Component& window)
     return own;
    #endif
 }
+
+EmbeddedWindowToFront::EmbeddedWindowToFront (juce::Component& w) : window (w)
+{
+    juce::Desktop::getInstance().addGlobalMouseListener (this);
+}
+
+EmbeddedWindowToFront::~EmbeddedWindowToFront()
+{
+    juce::Desktop::getInstance().removeGlobalMouseListener (this);
+}
+
+void EmbeddedWindowToFront::bringToFrontIfPointerOver()
+{
+   #if JUCE_LINUX || JUCE_BSD
+    auto& desktop = juce::Desktop::getInstance();
+    auto* peer = window.getPeer();
+    if (peer == nullptr || desktop.getMainMouseSource().isDragging())
+        return;
+
+    // Cheap first: only a visible window after this one in the order can be taken to cover it.
+    bool behindAnother = false;
+    for (int i = desktop.getNumComponents(); --i >= 0 && ! behindAnother;)
+    {
+        auto* other = desktop.getComponent (i);
+        if (other == &window)
+            break;
+        behindAnother = other->isVisible();
+    }
+
+    if (behindAnother && pointerInNativeWindow (*peer).has_value())
+        peer->handleBroughtToFront();
+   #endif
+}
 } // namespace tarsik

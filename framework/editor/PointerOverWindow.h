@@ -18,4 +18,31 @@ namespace tarsik
     from a component of the window, that component; else null. Without X11, JUCE's main mouse
     source's component under the mouse when it belongs to the window. */
 juce::Component* findComponentUnderPointer (juce::Component& window);
+
+/** Brings a window embedded in a host's window to the front of JUCE's desktop order (only
+    JUCE's list: no window of the window system moves, nothing takes the focus) when the
+    pointer comes over the window's own native window while the order has another window in
+    front of it.
+
+    For the reason above, JUCE's mouse source otherwise keeps hover and the mouse wheel over
+    the earlier of two embedded editors on the later one: the wheel over one instance's knob
+    turns the other instance's. Hears the pointer's moves in any of JUCE's windows, so that it
+    hears them while they go to the other editor; the mouse source goes by the new order from
+    the next event on. A press brings its window to the front itself. */
+class EmbeddedWindowToFront : private juce::MouseListener
+{
+public:
+    explicit EmbeddedWindowToFront (juce::Component& window);
+    ~EmbeddedWindowToFront() override;
+
+private:
+    void mouseEnter (const juce::MouseEvent&) override { bringToFrontIfPointerOver(); }
+    void mouseMove (const juce::MouseEvent&) override { bringToFrontIfPointerOver(); }
+    void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override { bringToFrontIfPointerOver(); }
+    void bringToFrontIfPointerOver();
+
+    juce::Component& window;
+
+    JUCE_DECLARE_NON_COPYABLE (EmbeddedWindowToFront)
+};
 } // namespace tarsik

@@ -1,7 +1,6 @@
 #include "framework/editor/TarsikEditor.h"
 #include "framework/editor/GuiScale.h"
 #include "framework/editor/ManualOpener.h"
-#include "framework/editor/PointerOverWindow.h"
 #include "framework/processor/SharedInstance.h"
 #include "kit/controls/ColourIds.h"
 #include "kit/controls/GetToviLookAndFeel.h"
@@ -92,6 +91,7 @@ TarsikEditor::TarsikEditor (TarsikProcessor& p)
     {
         embeddedFocusKeeper = std::make_unique<EmbeddedFocusKeeper> (*this);
         tooltipPanel.findComponentUnderMouse = findComponentUnderPointer;
+        embeddedWindowToFront = std::make_unique<EmbeddedWindowToFront> (*this);
     }
 
     openEditors().push_back (this);

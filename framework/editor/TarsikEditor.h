@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/editor/EmbeddedFocusKeeper.h"
+#include "framework/editor/PointerOverWindow.h"
 #include "framework/editor/PresetBrowser.h"
 #include "framework/editor/QueuedWindowEvents.h"
 #include "framework/editor/SavePresetModal.h"
@@ -103,6 +104,7 @@ private:
     QueuedWindowEvents queuedWindowEvents; // the host runs the message loop
     std::unique_ptr<EmbeddedFocusKeeper> embeddedFocusKeeper; // inside a host's window only
     juce::Component::SafePointer<juce::Component> hostWindow; // the top-level component last shown in
+    std::unique_ptr<EmbeddedWindowToFront> embeddedWindowToFront; // inside a host's window only
     // Made here so that host threads only ever copy it.
     const juce::Component::SafePointer<TarsikEditor> safeThis { this };
 

@@ -5,6 +5,7 @@
 #include <X11/extensions/XTest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <thread>
 
@@ -44,17 +45,33 @@ bool xMovePointer (int screenX, int screenY)
     return true;
 }
 
-bool xClick()
+namespace
+{
+bool pressAndRelease (unsigned int button, int times)
 {
     auto* display = getDisplay();
 
     if (display == nullptr)
         return false;
 
-    XTestFakeButtonEvent (display, 1, True, CurrentTime);
-    XTestFakeButtonEvent (display, 1, False, CurrentTime);
+    for (int i = 0; i < times; ++i)
+    {
+        XTestFakeButtonEvent (display, button, True, CurrentTime);
+        XTestFakeButtonEvent (display, button, False, CurrentTime);
+    }
     XFlush (display);
     return true;
+}
+} // namespace
+
+bool xClick()
+{
+    return pressAndRelease (1, 1);
+}
+
+bool xScrollWheel (int notches)
+{
+    return pressAndRelease (notches > 0 ? 4 : 5, std::abs (notches));
 }
 
 bool xShortClick (int timeoutMs)

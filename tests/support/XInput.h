@@ -12,6 +12,10 @@ bool xMovePointer (int screenX, int screenY);
 /** Presses and releases the first mouse button where the pointer is (XTest). */
 bool xClick();
 
+/** Turns the mouse wheel where the pointer is by this many notches (XTest buttons 4 and 5):
+    away from the user (up) when positive, towards when negative. */
+bool xScrollWheel (int notches);
+
 /** A short click, while the application is busy: presses and releases the first mouse
     button where the pointer is, and returns once the display has carried out the release
     (a window manager may hold the press for its own handling first) without running this

@@ -432,49 +432,70 @@ TEST_P (HostedEditorTyping, ClosesWithAKnobValueOpen)
     EXPECT_EQ (xErrors.describe(), "") << "after the plug-in was removed with its editor closed with Gain's value open";
 }
 
-/** Two instances of a deliverable, each with its editor in a plain X11 host window. */
-class TwoHostedEditors : public ::testing::TestWithParam<Format> {};
-
-TEST_P (TwoHostedEditors, EachStripShowsOnlyItsOwnEditorsHelpOnceTheHostWindowsMovedApart)
+/** Two instances of a deliverable, each with its editor in a plain X11 host window: both
+    open as a host opens them, at one spot, the pointer away from them; then the first is
+    dragged away and the second beside it, as a user lays them out. JUCE's desktop order puts
+    the second in front. */
+class TwoHostedEditors : public ::testing::TestWithParam<Format>
 {
-    juce::InterProcessLock displayLock (zorv::test::getDisplayLockName());
-    ASSERT_TRUE (displayLock.enter (120000)) << "the display stayed taken";
-    installFactoryPresets();
-    const auto prefix = "hosted-editors-strips-" + toString (GetParam()).toLowerCase();
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE (displayLock.enter (120000)) << "the display stayed taken";
+        installFactoryPresets();
 
-    // Both windows open as a host opens them, at one spot, the pointer away from them; then
-    // the first is dragged away and the second beside it, as a user lays them out.
-    ASSERT_TRUE (zorv::test::xMovePointer (1500, 1300));
+        ASSERT_TRUE (zorv::test::xMovePointer (1500, 1300));
+        for (int i = 0; i < 2; ++i)
+        {
+            juce::String error;
+            plugins[i] = load (GetParam(), deliverableInBuild (zorv::test::getBuildDir(), GetParam()), error);
+            if (plugins[i] != nullptr)
+                editors[i] = plugins[i]->openEditor (error, HostWindow::x11);
+            ASSERT_NE (editors[i], nullptr) << error;
+            shown[i] = waitForPicture (*editors[i], [] (const juce::Image& p) { return countColours (p) > 100; });
+            ASSERT_TRUE (shown[i].isValid()) << "editor " << i + 1 << " never showed";
+        }
+
+        const auto moveTo = [] (OpenEditor& editor, juce::Point<int> place)
+        {
+            editor.moveWindow (place);
+            return zorv::test::waitUntil ([&] { return editor.toScreen ({}).x >= place.x && editor.toScreen ({}).y >= place.y; })
+                ? ::testing::AssertionSuccess()
+                : ::testing::AssertionFailure() << "the host window stayed at " << editor.toScreen ({}).toString();
+        };
+        ASSERT_TRUE (moveTo (*editors[0], { 680, 60 }));
+        ASSERT_TRUE (moveTo (*editors[1], { 40, 60 }));
+        for (int i = 0; i < 2; ++i)
+        {
+            shown[i] = waitForPicture (*editors[i], [] (const juce::Image& p) { return countColours (p) > 100; });
+            ASSERT_TRUE (shown[i].isValid()) << "editor " << i + 1 << " never showed again after its window moved";
+        }
+    }
+
+    static bool hover (const OpenEditor& editor, juce::Point<int> inEditor)
+    {
+        const auto onScreen = editor.toScreen (inEditor);
+        return zorv::test::xMovePointer (onScreen.x, onScreen.y)
+            && zorv::test::waitUntil ([&] { return juce::Desktop::getMousePosition() == onScreen; });
+    }
+
+    void keepBoth (const juce::String& name) const
+    {
+        keepPicture (editors[0]->takePicture(), name + "-first");
+        keepPicture (editors[1]->takePicture(), name + "-second");
+    }
+
+    juce::InterProcessLock displayLock { zorv::test::getDisplayLockName() };
     std::unique_ptr<LoadedPlugin> plugins[2];
     std::unique_ptr<OpenEditor> editors[2];
     juce::Image shown[2];
-    for (int i = 0; i < 2; ++i)
-    {
-        juce::String error;
-        plugins[i] = load (GetParam(), deliverableInBuild (zorv::test::getBuildDir(), GetParam()), error);
-        if (plugins[i] != nullptr)
-            editors[i] = plugins[i]->openEditor (error, HostWindow::x11);
-        ASSERT_NE (editors[i], nullptr) << error;
-        shown[i] = waitForPicture (*editors[i], [] (const juce::Image& p) { return countColours (p) > 100; });
-        ASSERT_TRUE (shown[i].isValid()) << "editor " << i + 1 << " never showed";
-    }
+};
 
+TEST_P (TwoHostedEditors, EachStripShowsOnlyItsOwnEditorsHelpOnceTheHostWindowsMovedApart)
+{
+    const auto prefix = "hosted-editors-strips-" + toString (GetParam()).toLowerCase();
     auto& first = *editors[0];
     auto& second = *editors[1];
-    const auto moveTo = [] (OpenEditor& editor, juce::Point<int> place)
-    {
-        editor.moveWindow (place);
-        return zorv::test::waitUntil ([&] { return editor.toScreen ({}).x >= place.x && editor.toScreen ({}).y >= place.y; })
-            ? ::testing::AssertionSuccess()
-            : ::testing::AssertionFailure() << "the host window stayed at " << editor.toScreen ({}).toString();
-    };
-    ASSERT_TRUE (moveTo (first, { 680, 60 }));
-    ASSERT_TRUE (moveTo (second, { 40, 60 }));
-    for (int i = 0; i < 2; ++i)
-    {
-        shown[i] = waitForPicture (*editors[i], [] (const juce::Image& p) { return countColours (p) > 100; });
-        ASSERT_TRUE (shown[i].isValid()) << "editor " << i + 1 << " never showed again after its window moved";
-    }
 
     // The strip along the bottom of each editor, empty until a control is hovered.
     const juce::Rectangle<int> strip { 0, 600, 600, 30 };
@@ -483,31 +504,51 @@ TEST_P (TwoHostedEditors, EachStripShowsOnlyItsOwnEditorsHelpOnceTheHostWindowsM
         const auto picture = editor.takePicture();
         return picture.isValid() && differ (picture, other, strip);
     };
-    const auto hover = [&] (const OpenEditor& editor, juce::Point<int> inEditor)
-    {
-        const auto onScreen = editor.toScreen (inEditor);
-        return zorv::test::xMovePointer (onScreen.x, onScreen.y)
-            && zorv::test::waitUntil ([&] { return juce::Desktop::getMousePosition() == onScreen; });
-    };
-    const auto keepBoth = [&] (const juce::String& step)
-    {
-        keepPicture (first.takePicture(), prefix + "-" + step + "-first");
-        keepPicture (second.takePicture(), prefix + "-" + step + "-second");
-    };
 
     // The second editor first, so that the pointer was last in it, then the first.
     ASSERT_TRUE (hover (second, saveButtonInTopBar));
     const auto secondHelp = waitForPicture (second, [&] (const juce::Image& p) { return differ (p, shown[1], strip); });
-    keepBoth ("second-hovered");
+    keepBoth (prefix + "-second-hovered");
     ASSERT_TRUE (secondHelp.isValid()) << "hovering the second editor's save button showed nothing in its strip";
     EXPECT_FALSE (stripShows (first, shown[0])) << "hovering the second editor changed the first editor's strip";
 
     ASSERT_TRUE (hover (first, settingsButtonInTopBar));
     const auto firstHelp = waitForPicture (first, [&] (const juce::Image& p) { return differ (p, shown[0], strip); });
-    keepBoth ("first-hovered");
+    keepBoth (prefix + "-first-hovered");
     ASSERT_TRUE (firstHelp.isValid()) << "hovering the first editor's settings button showed nothing in its strip"
                                       << (stripShows (second, secondHelp) ? "; the second editor's strip changed instead" : "");
     EXPECT_FALSE (stripShows (second, secondHelp)) << "hovering the first editor changed the second editor's strip";
+}
+
+TEST_P (TwoHostedEditors, TheWheelOverTheFirstEditorsKnobTurnsOnlyItsOwnParameter)
+{
+    const auto prefix = "hosted-editors-wheel-" + toString (GetParam()).toLowerCase();
+    int frequency[2] {};
+    float before[2] {};
+    for (int i = 0; i < 2; ++i)
+    {
+        frequency[i] = plugins[i]->findParameter ("Frequency");
+        ASSERT_GE (frequency[i], 0) << "no Frequency parameter";
+        before[i] = plugins[i]->getParameterNormalised (frequency[i]);
+    }
+    const auto moved = [&] (int i) { return std::abs (plugins[i]->getParameterNormalised (frequency[i]) - before[i]) > 0.001f; };
+
+    // The pointer last in the second editor, then over the first's Freq knob: the second's
+    // knob lies at the same place in its editor.
+    ASSERT_TRUE (hover (*editors[1], frequencyKnob.getCentre()));
+    ASSERT_TRUE (hover (*editors[0], frequencyKnob.getCentre()));
+    ASSERT_TRUE (zorv::test::xScrollWheel (3));
+
+    const auto turned = zorv::test::waitUntil ([&] { return moved (0) || moved (1); });
+    for (int i = 0; i < 2; ++i)
+        if (moved (i))
+            waitForPicture (*editors[i], [&] (const juce::Image& p) { return differ (p, shown[i], frequencyValue); });
+    keepBoth (prefix);
+    ASSERT_TRUE (turned) << "the wheel over the first editor's Freq knob changed no Frequency";
+    EXPECT_TRUE (moved (0)) << "the wheel over the first editor's Freq knob left its Frequency at " << before[0]
+                            << " (normalised)";
+    EXPECT_FALSE (moved (1)) << "the wheel over the first editor's Freq knob turned the second editor's Frequency from "
+                             << before[1] << " to " << plugins[1]->getParameterNormalised (frequency[1]) << " (normalised)";
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, TwoHostedEditors, ::testing::Values (Format::vst3, Format::vst),
