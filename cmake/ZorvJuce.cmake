@@ -31,6 +31,17 @@ set(ZORV_PRECOMPILED_HEADERS
 # JUCE's module sources set up their own headers: they build without the precompiled ones.
 file(GLOB ZORV_JUCE_MODULE_SOURCES "${JUCE_MODULES_DIR}/*/*.cpp" "${JUCE_MODULES_DIR}/*/*.c")
 set_source_files_properties(${ZORV_JUCE_MODULE_SOURCES} PROPERTIES SKIP_PRECOMPILE_HEADERS ON SKIP_UNITY_BUILD_INCLUSION ON)
+# The sanitizer builds compile JUCE's interface, device, file format and plug-in wrapper modules
+# without optimisation, which takes less than half the time. The modules the suite and the fuzz
+# targets spend their time in keep it: juce_core (text, XML, memory blocks), juce_graphics (the
+# software renderer), and the signal path's juce_audio_basics, juce_dsp, juce_audio_processors
+# and juce_data_structures (buffers, oversampling, FFT, parameters and their state).
+if(ZORV_SANITIZE)
+    set(ZORV_JUCE_UNOPTIMISED_SOURCES ${ZORV_JUCE_MODULE_SOURCES})
+    list(FILTER ZORV_JUCE_UNOPTIMISED_SOURCES EXCLUDE REGEX
+         "/juce_(core|graphics|audio_basics|dsp|audio_processors|data_structures)/")
+    set_source_files_properties(${ZORV_JUCE_UNOPTIMISED_SOURCES} PROPERTIES COMPILE_OPTIONS -O0)
+endif()
 
 # zorv_unity_build (target): compiles the target's own sources in batches when ZORV_UNITY_BUILD
 # is on. JUCE's module sources are batches already and stay alone.
