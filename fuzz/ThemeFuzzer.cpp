@@ -31,6 +31,17 @@ const std::vector<int>& coloursOfTheShippedTheme()
 }
 } // namespace
 
+extern "C" int LLVMFuzzerInitialize (int* argc, char*** argv);
+
+// The scan of every colour id runs once, before the first input: it is no input's work, and
+// would count against the first input's time limit.
+extern "C" int LLVMFuzzerInitialize (int*, char***)
+{
+    zorv::fuzz::setUpHermeticEnvironment();
+    coloursOfTheShippedTheme();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     zorv::fuzz::setUpHermeticEnvironment();
